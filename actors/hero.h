@@ -1,0 +1,17 @@
+// actors/hero.h -- CHero: the player's actor, steered and fired by the game.
+#pragma once
+
+#include "actors/actor.h"
+
+class CHero : public CActor {
+public:
+    // The creator sets the position and the first setStateDir.
+    explicit CHero(CWorld& world);
+    ~CHero() override;
+
+    // move, animate, and count fireCountdown down to 0.
+    void update() override;
+
+    int32_t firePeriod = 4;    // updates between two shots
+    int32_t fireCountdown = 0; // 0: the hero may fire
+};

@@ -1,0 +1,89 @@
+// app/shell.cpp -- the shell core: start-up, one frame, the display switch and shutdown.
+#include "app/shell.h"
+
+#include <new>
+
+#include "game/game.h"
+#include "kit/screen.h"
+#include "kit/surface.h"
+
+InstanceHandle g_instance = nullptr;
+WindowHandle g_window = nullptr;
+int g_active = 0;
+int g_fullScreen = 0;
+Screen* g_screen = nullptr;
+Surface* g_background = nullptr;
+CGame* g_game = nullptr;
+int g_startWanderers = -1;
+
+namespace {
+
+template <typename T>
+void deleteAndClear(T*& object) {
+    delete object;
+    object = nullptr;
+}
+
+bool makeBackground() {
+    g_background = new (std::nothrow) Surface(*g_screen, BackgroundName, PlacementAny);
+    return g_background != nullptr;
+}
+
+}  // namespace
+
+int startUp() {
+    g_screen = new (std::nothrow) Screen;
+    if (!g_screen) return 0;
+    if (!g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight)) return 0;
+    if (!makeBackground()) return 0;
+    g_game = g_startWanderers < 0 ? new (std::nothrow) CGame(g_screen, g_instance, g_window)
+                                  : new (std::nothrow) CGame(g_screen, g_instance, g_window, g_startWanderers);
+    return g_game && g_game->isReady();
+}
+
+void shutDown() {
+    deleteAndClear(g_game);
+    deleteAndClear(g_background);
+    // Destroying the Screen restores the display mode before its surfaces go.
+    deleteAndClear(g_screen);
+}
+
+bool canRunFrame() {
+    return g_screen && g_screen->isOpen() && g_game && g_game->isReady() && g_game->hasResources();
+}
+
+KitResult runFrame() {
+    if (!canRunFrame()) return KitFailed;
+    Surface& backBuffer = g_screen->backBuffer();
+    backBuffer.clear(0);
+    // A background that could not be loaded draws nothing; the map covers the view anyway.
+    if (g_background) g_background->drawOpaque(0, 0, backBuffer);
+    g_game->update();
+    g_game->draw();
+    return g_screen->present(1);
+}
+
+int switchDisplayMode() {
+    // A switch queued behind a close finds no game and does nothing.
+    if (!g_game || !g_screen) return 0;
+    g_fullScreen = !g_fullScreen;
+    g_game->release();
+
+    int opened;
+    if (g_fullScreen) {
+        shellplatform::applyWindowStyle();
+        deleteAndClear(g_background);
+        opened = g_screen->openFullScreen(g_window, DisplayWidth, DisplayHeight, FullScreenDepth, 0);
+    } else {
+        g_screen->restoreDisplayMode();
+        shellplatform::applyWindowStyle();
+        deleteAndClear(g_background);
+        opened = g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight);
+    }
+    // A failed set-up has already reported itself and asked to quit; nothing may be made on the
+    // surfaces it did not create, so the game stays released and no frame runs.
+    if (!opened) return 0;
+    if (!makeBackground()) return 0;
+    g_game->reload();
+    return 0;
+}

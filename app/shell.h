@@ -1,0 +1,54 @@
+// app/shell.h -- the shell core: start-up, the frame, the display switch and shutdown, written once
+// for every platform. The entry points (app/sdl, app/win32, the headless replay) drive it.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/types.h"
+
+class CGame;
+class Screen;
+class Surface;
+
+// Shell state: one of each for the process, all zero at start.
+extern InstanceHandle g_instance;
+extern WindowHandle g_window;
+extern int g_active;      // nonzero while the application is the active one
+extern int g_fullScreen;  // 0 windowed, 1 full screen; the program starts in a window
+extern Screen* g_screen;
+extern Surface* g_background;
+extern CGame* g_game;
+// Wanderers the game places at start; -1 for its own wandererCount. Only tools and tests set it.
+extern int g_startWanderers;
+
+// The display's fixed size, and the background picture's resource name.
+constexpr int DisplayWidth = 640;
+constexpr int DisplayHeight = 480;
+constexpr int FullScreenDepth = 16;
+constexpr const char* BackgroundName = "SPLASH";
+
+// Screen, windowed set-up, background and game. Nonzero when the game is ready to run; after a 0 the
+// entry point posts the quit request and ends with 0.
+int startUp();
+
+// Deletes the game, then the background, then the Screen (which restores the display mode). A second
+// call finds nothing to free.
+void shutDown();
+
+// True when a frame may run: the shell is set up and the game holds all its resources (a failed
+// reload or a failed display set-up leaves no frame to run).
+bool canRunFrame();
+
+// Clear, background, update, draw, present. Does nothing when canRunFrame() is false.
+KitResult runFrame();
+
+// Alt+Enter: flips g_fullScreen, releases the game, sets the display up anew, makes a new background
+// and reloads the game. Without a game it does nothing. Answers 0.
+int switchDisplayMode();
+
+// What the platform does for the shell core (window styles, the display mode); each entry point
+// links its own.
+namespace shellplatform {
+// Fit the window to g_fullScreen: a popup covering the display, or a 640 x 480 client area.
+void applyWindowStyle();
+}  // namespace shellplatform

@@ -1,0 +1,14 @@
+// bench/main.cpp -- runs every benchmark, then prints each goal's ratio to its baseline.
+#include <benchmark/benchmark.h>
+
+#include "bench/ratios.h"
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

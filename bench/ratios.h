@@ -1,0 +1,38 @@
+// bench/ratios.h -- goals stated as ratios: the time of one or more benchmarks over a baseline
+// measured in the same run, printed after the run with the limit each goal allows.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Goal {
+    std::string label;
+    std::vector<std::string> measured;  // benchmark names whose times are added up
+    std::string baseline;               // benchmark name of the yardstick
+    double limit;                       // the largest ratio the goal allows; 0 for "report only"
+};
+
+// Registers a goal; call from a static initialiser beside the benchmarks it names.
+bool addGoal(Goal goal);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void printRatios() const;
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace bench
+
+#define QUAZO_BENCH_CONCAT2(a, b) a##b
+#define QUAZO_BENCH_CONCAT(a, b) QUAZO_BENCH_CONCAT2(a, b)
+// BENCH_GOAL("label", {"BM_A", "BM_B"}, "BM_Baseline", 2.5);
+#define BENCH_GOAL(...) \
+    static const bool QUAZO_BENCH_CONCAT(benchGoal_, __LINE__) = ::bench::addGoal(::bench::Goal{__VA_ARGS__})

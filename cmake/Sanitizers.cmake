@@ -1,0 +1,5 @@
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer for the dev build.
+if(QUAZO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,164 @@
+// game/game.cpp -- CGame's lifecycle: the start-up chain, release before a display switch, reload
+// after it, and teardown.
+#include "game/game.h"
+
+#include <new>
+
+#include "actors/actor_list.h"
+#include "actors/hero.h"
+#include "actors/world.h"
+#include "kit/screen.h"
+#include "kit/sound.h"
+#include "kit/tile_sheet.h"
+#include "map/tile_map.h"
+
+#ifndef QUAZO_WANDERER_COUNT
+#define QUAZO_WANDERER_COUNT 50
+#endif
+const int wandererCount = QUAZO_WANDERER_COUNT;
+
+namespace {
+
+// Sheet geometry: frames and their count, as the sheets are drawn.
+constexpr int HeroFrameSize = 48;
+constexpr int HeroFrames = 40;
+constexpr int BulletFrameSize = 16;
+constexpr int BulletFrames = 40;
+constexpr int ExplosionFrameSize = 32;
+constexpr int ExplosionFrames = 5;
+
+template <typename T>
+void deleteAndClear(T*& object) {
+    delete object;
+    object = nullptr;
+}
+
+}  // namespace
+
+CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn)
+    : CGame(screenIn, instanceIn, windowIn, wandererCount) {}
+
+CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers)
+    : wanderers_(wanderers) {
+    // Seeded with its own first draw, so every run draws the same sequence.
+    random_.seed(static_cast<uint32_t>(random_.next()));
+    instance = instanceIn;
+    screen = screenIn;
+    window = windowIn;
+    ready = initialise();
+}
+
+CGame::~CGame() {
+    release();
+    // The chain can stop before the music player exists; only a player that was made is stopped.
+    if (music) {
+        music->stop();
+        deleteAndClear(music);
+    }
+    deleteAndClear(fireSound);
+    deleteAndClear(soundSystem);
+    // input is a member and goes last.
+}
+
+bool CGame::initialise() {
+    struct Link {
+        StartStep step;
+        bool (CGame::*run)();
+    };
+    static const Link chain[] = {
+        {StartStep::Sound, &CGame::createSound},
+        {StartStep::Input, &CGame::createInput},
+        {StartStep::Sheets, &CGame::loadSheets},
+        {StartStep::Map, &CGame::loadMap},
+        {StartStep::Music, &CGame::startMusic},
+        {StartStep::Actors, &CGame::spawnActors},
+    };
+    for (const Link& link : chain) {
+        if (!(this->*link.run)()) {
+            failedStep_ = link.step;
+            return false;
+        }
+    }
+    failedStep_ = StartStep::None;
+    return true;
+}
+
+bool CGame::createInput() {
+    return input.create(instance, window, 1) != 0;
+}
+
+bool CGame::loadSheets() {
+    world = new (std::nothrow) CWorld;
+    if (!world) return false;
+    world->setRandom(&random_);
+    if (!screen->loadPaletteFromBitmap(HeroSheetFile)) return false;
+
+    heroSheet = nullptr;
+    hero = nullptr;
+    bulletSheet = nullptr;
+    explosionSheet = nullptr;
+    // A sheet whose bitmap is missing is still made; it draws nothing.
+    heroSheet = new (std::nothrow)
+        TileSheet(*screen, HeroSheetFile, HeroFrameSize, HeroFrameSize, HeroFrames, PlacementAny);
+    if (!heroSheet) return false;
+    bulletSheet = new (std::nothrow)
+        TileSheet(*screen, BulletSheetFile, BulletFrameSize, BulletFrameSize, BulletFrames, PlacementAny);
+    if (!bulletSheet) return false;
+    explosionSheet = new (std::nothrow) TileSheet(*screen, ExplosionSheetFile, ExplosionFrameSize,
+                                                  ExplosionFrameSize, ExplosionFrames, PlacementAny);
+    if (!explosionSheet) return false;
+
+    world->setSheet(HeroSheet, heroSheet);
+    world->setSheet(BulletSheet, bulletSheet);
+    world->setSheet(ExplosionSheet, explosionSheet);
+
+    actors = new (std::nothrow) CActorList;
+    if (!actors) return false;
+    world->setActorList(actors);
+    return true;
+}
+
+bool CGame::loadMap() {
+    map = new (std::nothrow) CTileMap;
+    if (!map) return false;
+    // Black is the transparent colour of the map's foreground graphics.
+    map->setColorKey(0);
+    if (map->load(*screen, MapFile, 0, 0, screen->width(), screen->height()) == -1) return false;
+    map->resetAnimations();
+    world->setMap(map);
+    return true;
+}
+
+bool CGame::createSound() {
+    // A missing or broken sound never stops the game; firing is then silent.
+    soundSystem = new (std::nothrow) SoundSystem;
+    if (soundSystem) soundSystem->create(window);
+    fireSound = new (std::nothrow) SoundSample;
+    if (fireSound && soundSystem) fireSound->load(*soundSystem, FireSoundFile, FireSoundBuffers);
+    return true;
+}
+
+bool CGame::startMusic() {
+    music = new (std::nothrow) MusicPlayer(window);
+    return music && music->play(MusicFile) == 1;
+}
+
+bool CGame::reload() {
+    return loadSheets() && loadMap() && spawnActors();
+}
+
+bool CGame::release() {
+    // The list first: actors destroyed with it still find the world, its sheets and its list.
+    deleteAndClear(actors);
+    deleteAndClear(heroSheet);
+    deleteAndClear(bulletSheet);
+    deleteAndClear(explosionSheet);
+    deleteAndClear(map);
+    deleteAndClear(world);
+    hero = nullptr;
+    return true;
+}
+
+bool CGame::hasResources() const {
+    return world && actors && map && hero && heroSheet && bulletSheet && explosionSheet;
+}

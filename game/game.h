@@ -1,0 +1,103 @@
+// game/game.h -- CGame: every resource of the game, its start-up chain, and the per-frame work.
+#pragma once
+
+#include <cstdint>
+
+#include "actors/random.h"
+#include "kit/input.h"
+#include "kit/types.h"
+
+class CActorList;
+class CHero;
+class CTileMap;
+class CWorld;
+class MusicPlayer;
+class Screen;
+class SoundSample;
+class SoundSystem;
+class TileSheet;
+
+// The number of wanderers placed at start: 50 for quazo, 1000 for quazo-crowd. Fixed when the game
+// library is built (library game: 50, game_crowd: 1000); programs pick one by what they link.
+extern const int wandererCount;
+
+// The sprite sheets and their frames.
+constexpr const char* HeroSheetFile = "Hero.BMP";
+constexpr const char* BulletSheetFile = "Bullet.BMP";
+constexpr const char* ExplosionSheetFile = "Explosio.BMP";
+constexpr const char* MapFile = "Map.fmp";
+constexpr const char* MusicFile = "Music.Mid";
+constexpr const char* FireSoundFile = "BLASTER.WAV";
+constexpr int FireSoundBuffers = 4;
+
+// The steps of the start-up chain, for reporting which one stopped it.
+enum class StartStep { None, Sound, Input, Sheets, Map, Music, Actors };
+
+class CGame {
+public:
+    // Seeds the generator with its own first draw and runs the start-up chain, placing wandererCount
+    // wanderers (or `wanderers`, which tests and the replay choose).
+    CGame(Screen* screen, InstanceHandle instance, WindowHandle window);
+    CGame(Screen* screen, InstanceHandle instance, WindowHandle window, int wanderers);
+    virtual ~CGame();
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    bool isReady() const { return ready; }
+
+    // Before and after a display switch: drop everything that lives on display surfaces, then make it
+    // anew. Input, sound and music stay.
+    bool release();
+    bool reload();
+    // True when the world, sheets, list, map and hero are all in place, so a frame may run.
+    bool hasResources() const;
+
+    // One frame: input and actors, then camera, layers and actors onto the back buffer.
+    void update();
+    void draw();
+
+    // The first step of the chain that failed, StartStep::None after a full start.
+    StartStep failedStep() const { return failedStep_; }
+
+    // The game's generator: placement and the wanderers draw from it.
+    Random& random() { return random_; }
+
+    // Fields, in the order the game's own design gives them.
+    InputDevice input;
+    CWorld* world = nullptr;
+    SoundSystem* soundSystem = nullptr;
+    SoundSample* fireSound = nullptr;
+    TileSheet* bulletSheet = nullptr;
+    MusicPlayer* music = nullptr;
+    int32_t cameraX = 0;
+    int32_t cameraY = 0;
+    CActorList* actors = nullptr;
+    CTileMap* map = nullptr;
+    InstanceHandle instance = nullptr;
+    WindowHandle window = nullptr;
+    bool ready = false;
+    TileSheet* heroSheet = nullptr;
+    TileSheet* explosionSheet = nullptr;
+    CHero* hero = nullptr;
+    Screen* screen = nullptr;
+
+    // The chain's links and the frame's parts.
+    bool initialise();
+    bool createInput();
+    bool loadSheets();
+    bool loadMap();
+    bool createSound();
+    bool startMusic();
+    bool spawnActors();
+    void handleInput();
+    void updateActors();
+    bool heroOnCellBoundary() const;
+    void heroCell(int32_t& cellX, int32_t& cellY) const;
+
+    int wanderers() const { return wanderers_; }
+
+private:
+    int wanderers_;
+    Random random_;
+    StartStep failedStep_ = StartStep::None;
+};

@@ -1,0 +1,27 @@
+// kit/resources.h -- built-in resources of a program, found by name before any file of that name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// Makes a block of bytes that lives as long as the program known under a name. Programs register
+// their built-in resources ("SPLASH", "APPICON") at start; the Windows back end finds its own through
+// the resource compiler's table instead.
+void registerResource(const char* name, const uint8_t* data, size_t size);
+void clearResources();
+
+// The bytes of a registered resource, or null.
+const std::vector<uint8_t>* findResource(const char* name);
+
+// The resource of that name if there is one, else the whole file of that name. False when neither
+// can be read, or the file is larger than maxSize (a damaged file never asks for a huge buffer).
+bool readResourceOrFile(const char* name, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
+
+// A whole file; false when it cannot be opened or is larger than maxSize.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
+
+}  // namespace kit

@@ -1,0 +1,30 @@
+// kit/sprite.h -- a position and a frame on a TileSheet: the base of every actor.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/types.h"
+
+class Surface;
+class TileSheet;
+
+// The copy variant the game uses for every actor: a colour-keyed, clipped copy.
+constexpr int BlitTransparent = 100;
+
+class Sprite {
+public:
+    // Stores the sheet without owning it; position and frame start at 0.
+    explicit Sprite(TileSheet* sheet);
+    virtual ~Sprite();
+
+    // Paints the current frame at (x - cameraX, y - cameraY) of dest, clipped to dest, with the
+    // sheet's colour key. blitType BlitTransparent is the only copy this kit offers; any other code
+    // draws nothing and answers KitFailed, as does a sheet without an image or a frame that falls
+    // wholly outside the sheet or dest. Called for every actor every frame; nobody reads the result.
+    KitResult draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType);
+
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t frame = 0;  // holds an unsigned 16-bit frame number
+    TileSheet* sheet = nullptr;
+};

@@ -1,0 +1,87 @@
+// kit/surface.h -- off-screen images in the display's pixel format and the copies between them.
+#pragma once
+
+#include <memory>
+
+#include "kit/types.h"
+
+class Screen;
+
+// Address and pitch of a locked surface.
+struct LockedPixels {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;  // bytes from one row to the next
+};
+
+// An off-screen surface. Every surface is made in the pixel format of its Screen. The map builds its
+// block surfaces with it, the shell its background, and TileSheet adds frames on top.
+class Surface {
+public:
+    // A plain surface of width x height, contents undefined. hasImage() is false when the memory
+    // could not be made (a zero or negative size included).
+    Surface(Screen& screen, int width, int height, int placement = PlacementAny);
+
+    // A surface holding the named bitmap converted to the screen's format: a built-in resource of
+    // that name first, else a bitmap file of that name. No colour key. When neither can be read the
+    // surface holds no image: width and height 0, every copy from it answers KitFailed.
+    Surface(Screen& screen, const char* bitmapName, int placement = PlacementAny);
+
+    virtual ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    bool hasImage() const;
+    int width() const;
+    int height() const;
+    Screen& screen() const;
+
+    // The surface's pixel format; false when it has no memory. Called by the map for surface 0.
+    bool pixelFormat(PixelFormat& format) const;
+
+    // Colour fill of the whole surface with a pixel value (DDBLT_COLORFILL). The shell clears the
+    // back buffer with 0 each frame.
+    KitResult clear(uint32_t value);
+
+    // The whole picture copied to (x, y) of dest without transparency. When the copy answers
+    // KitSurfaceLost for this surface, it restores itself and loads its picture again.
+    KitResult drawOpaque(int x, int y, Surface& dest);
+
+    // BltFast onto this surface: the rectangle sourceRect of source copied unscaled to (x, y); with
+    // useSourceKey the source pixels equal to the source's colour key leave this surface as it was.
+    // No clipping: a source rectangle outside the source, or a destination outside this surface,
+    // answers KitInvalidRect and copies nothing. Either surface lost answers KitSurfaceLost. Used by
+    // the map's layer draws (once per visible cell) and by TileSheet.
+    KitResult blitFast(int x, int y, Surface& source, const Rect& sourceRect, bool useSourceKey);
+
+    // The source colour key (low = high = value), and whether one was set.
+    void setSourceColorKey(uint32_t value);
+    bool hasSourceColorKey() const;
+    uint32_t sourceColorKey() const;
+
+    // Lock the whole surface for writing. False when it is lost or has no memory; the map fails
+    // its load then.
+    bool lock(LockedPixels& locked);
+    void unlock();
+
+    // A 24-bit picture of width x height (rows of blue, green, red bytes, stride bytes apart) written
+    // at (0, 0) in the surface's format; on a palettised surface each pixel becomes the nearest colour
+    // of the screen's palette at this moment (as GDI's DIB upload does). False when the surface is
+    // lost, has no memory or is smaller than the picture.
+    bool uploadBgr24(const uint8_t* rows, int width, int height, int stride);
+
+    // Lost surfaces: after a display change the memory is gone until restore() brings it back with
+    // undefined contents. reload() restores and, for a surface made from a named bitmap, loads the
+    // picture again (true when the surface holds its picture afterwards).
+    bool isLost() const;
+    KitResult restore();
+    bool reload();
+
+    // The back end's own state. Only back ends make a surface from an Impl (a Screen's back buffer)
+    // or look inside one.
+    struct Impl;
+    explicit Surface(std::unique_ptr<Impl> impl);
+    Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

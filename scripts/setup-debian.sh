@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# scripts/setup-debian.sh -- installs what building and testing Quazo needs on Debian 12.
+#   setup-debian.sh play   what the game needs to build and run
+#   setup-debian.sh test   all of that, plus the test, fuzz and Windows cross-build tools
+set -euo pipefail
+
+play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev
+               libsdl2-dev libsdl2-mixer-dev fluidsynth timgm6mb-soundfont)
+test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
+               xvfb xauth xdotool imagemagick pulseaudio pulseaudio-utils sox
+               g++-mingw-w64-x86-64 wine64 wine)
+
+wanted=("${play_packages[@]}")
+if [ "${1:-play}" = test ]; then wanted+=("${test_packages[@]}"); fi
+
+missing=()
+for package in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
