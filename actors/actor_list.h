@@ -1,6 +1,7 @@
 // actors/actor_list.h -- CActorList: the owning list of every live actor, in creation order.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class CActor;
@@ -15,7 +16,7 @@ public:
     // Called only by CActor's constructor; the list owns the actor from then on.
     void add(CActor* actor);
     // The caller keeps 0 <= index < count().
-    CActor* get(int index) const { return items[static_cast<size_t>(index)]; }
+    CActor* get(int index) const { return items[static_cast<std::size_t>(index)]; }
     int count() const { return static_cast<int>(items.size()); }
 
     // Destroys the actor at the index, then closes the gap. A bullet's destructor appends its

@@ -1,8 +1,14 @@
 // map/tile_map.h -- one loaded map: its chunks, block surfaces, animations, queries and layer draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "kit/types.h"
+
+class MapSource;
 class Screen;
 class Surface;
 
@@ -67,4 +73,99 @@ public:
     int drawForeground(Surface& target, int layer);
 
     // (The implementation's fields and internal operations follow.)
+
+    // Loads from bytes in memory exactly as load does from a file (the fuzz target and tools use it).
+    int loadFromMemory(Screen& screen, const uint8_t* data, size_t size, int viewX, int viewY, int viewWidth,
+                       int viewHeight);
+
+    // The view after the load's clamps.
+    int32_t viewX() const { return viewX_; }
+    int32_t viewY() const { return viewY_; }
+    int32_t viewWidth() const { return viewWidth_; }
+    int32_t viewHeight() const { return viewHeight_; }
+
+    // One animation record as it stands now; positions count FrameList entries.
+    struct AnimRecord {
+        uint8_t type = 0;
+        uint8_t delay = 0;
+        int8_t countdown = 0;
+        int32_t current = 0;
+        int32_t first = 0;
+        int32_t end = 0;
+    };
+    // The records from the last 16 bytes of "ANDT" towards its start, the end marker left out.
+    const std::vector<AnimRecord>& animations() const { return animations_; }
+    // The raw value of layer 0's cell, and whether layer n (0..7) is held.
+    int16_t cellValue(int32_t x, int32_t y) const { return layers_[0][static_cast<size_t>(y) * mapWidth_ + x]; }
+    bool hasLayer(int layer) const { return layer >= 0 && layer < 8 && layers_[layer] != nullptr; }
+    // Header fields as read.
+    int16_t blockWidthField() const { return blockWidth_; }
+    int16_t blockHeightField() const { return blockHeight_; }
+    int16_t blockDepth() const { return blockDepth_; }
+    int16_t blockRecordCount() const { return blockRecordCount_; }
+    int16_t graphicCount() const { return graphicCount_; }
+    int16_t blockRecordSize() const { return blockRecordSize_; }
+    // Why the last load failed, in one line ("" after a success).
+    const char* failureReason() const { return reason_; }
+    // The palette made from "CMAP", and whether the last load had one.
+    const PaletteEntry* palette() const { return palette_; }
+    bool hasPalette() const { return hasPalette_; }
+
+private:
+    int loadFrom(Screen& screen, MapSource& source, int viewX, int viewY, int viewWidth, int viewHeight);
+    int read(MapSource& source, Screen& screen);
+    int readChunks(MapSource& source);
+    bool validate();
+    int createBlockSurfaces(Screen& screen);
+    int uploadBlockGraphics();
+    int uploadBlockGraphicsViaGdi();
+    uint32_t colorKeyValue(const PixelFormat& format) const;
+    int finishLoad(Screen& screen);
+    int fail(int32_t status, const char* reason);
+    int drawLayer(Surface& target, int which);
+
+    int32_t viewWidth_ = 320;
+    int32_t viewHeight_ = 200;
+    int32_t viewX_ = 0;
+    int32_t viewY_ = 0;
+    int32_t blockWidth32_ = 0;
+    int32_t blockHeight32_ = 0;
+    int32_t keyIndex_ = 0;
+    int32_t keyRed_ = 255;
+    int32_t keyGreen_ = 0;
+    int32_t keyBlue_ = 255;
+    int32_t status_ = MapOk;
+    int16_t mapWidth_ = 0;
+    int16_t mapHeight_ = 0;
+    int16_t blockWidth_ = 0;
+    int16_t blockHeight_ = 0;
+    int16_t blockDepth_ = 0;
+    int16_t blockRecordSize_ = 0;
+    int16_t blockRecordCount_ = 0;
+    int16_t graphicCount_ = 0;
+    bool headerRead_ = false;
+
+    // Raw chunk bodies kept for the upload: the colour table and the graphics.
+    std::unique_ptr<uint8_t[]> colorTable_;
+    size_t colorTableSize_ = 0;
+    std::unique_ptr<uint8_t[]> graphics_;
+    size_t graphicsSize_ = 0;
+    std::unique_ptr<uint8_t[]> blockData_;
+    size_t blockDataSize_ = 0;
+    std::unique_ptr<uint8_t[]> animData_;
+    size_t animDataSize_ = 0;
+    std::unique_ptr<int16_t[]> layers_[8];
+    size_t layerSizes_[8] = {};  // in bytes
+    const int16_t* cells_ = nullptr;
+
+    std::vector<BlockRecord> blocks_;
+    std::vector<AnimRecord> animations_;
+    std::vector<int32_t> frameList_;  // block index of each FrameList entry
+    std::vector<std::unique_ptr<Surface>> blockSurfaces_;
+
+    PaletteEntry palette_[256] = {};
+    bool hasPalette_ = false;
+    int32_t scrollX_ = 0;
+    int32_t scrollY_ = 0;
+    const char* reason_ = "";
 };

@@ -1,0 +1,51 @@
+// app/win32/main.cpp -- the Windows entry point: the message loop that runs one frame per idle pass
+// while the application is active, and the main window's procedure.
+#include "app/shell.h"
+#include "app/win32/win32_shell.h"
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        // The window is not destroyed here; it goes with the process.
+        shutDown();
+        PostQuitMessage(0);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATEAPP:
+        g_active = static_cast<int>(wParam);
+        return 0;
+    case WM_KEYDOWN:
+        // Game keys are read from DirectInput's state; only Esc means something here.
+        if (wParam == VK_ESCAPE) SendMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SYSKEYUP:
+        if (wParam == VK_RETURN) return switchDisplayMode();
+        return 1;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    g_instance = instance;
+    if (!createMainWindow(showCommand)) return 0;
+    if (!startUp()) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    MSG message;
+    for (;;) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageA(&message, nullptr, 0, 0)) return static_cast<int>(message.wParam);
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        } else if (g_active && canRunFrame()) {
+            runFrame();
+        } else {
+            // Inactive, or nothing left to draw after a failed display set-up: sleep until a message.
+            WaitMessage();
+        }
+    }
+}

@@ -1,0 +1,20 @@
+// app/win32/win32_shell.h -- the Windows entry point's own parts: the main window and its procedure.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+constexpr const char* MainWindowClass = "QuazoWndClass";
+constexpr const char* MainWindowTitle = "Quazo - Demo by Tobrik (Lodvik Teram Duvale)";
+
+// Registers the class, creates the window at (0, 0), sizes it for a 640 x 480 client area, shows it
+// and makes the program's folder the current one. 1 when the window was created, else 0.
+int createMainWindow(int showCommand);
+
+// Makes the folder of the program's own file the current directory, so the data files are found by
+// bare name wherever the program was started from.
+void setWorkingDirectory();
+
+LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

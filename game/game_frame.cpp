@@ -1,0 +1,78 @@
+// game/game_frame.cpp -- one step of the game (input, then the actors' sweep) and its picture
+// (camera, map layers and actors in their fixed order).
+#include "game/game.h"
+
+#include "actors/actor.h"
+#include "actors/actor_list.h"
+#include "actors/hero.h"
+#include "actors/types.h"
+#include "kit/screen.h"
+#include "kit/sprite.h"
+#include "map/tile_map.h"
+
+namespace {
+
+// How close the hero's top-left pixel may come to each side of the view before the camera follows.
+constexpr int32_t MarginLeft = 150;
+constexpr int32_t MarginRight = 180;
+constexpr int32_t MarginTop = 100;
+constexpr int32_t MarginBottom = 130;
+
+// Keeps the view inside the map along one axis. A map smaller than the view keeps the camera at 0,
+// where the map's own scroll stays too, so the actors are drawn on the cells they stand on.
+int32_t clampToMap(int32_t camera, int32_t view, int32_t mapSize) {
+    if (mapSize <= view) return 0;
+    if (camera < 0) camera = 0;
+    if (camera + view > mapSize) camera = mapSize - view;
+    return camera;
+}
+
+}  // namespace
+
+void CGame::update() {
+    handleInput();
+    updateActors();
+}
+
+void CGame::updateActors() {
+    // n is taken once: actors appended during the updates (the bullets just fired are already in)
+    // wait for the next frame, and explosions left by the sweep below are drawn but not updated.
+    const int n = actors->count();
+    for (int i = 0; i < n; ++i) actors->get(i)->update();
+    // From the end, so a removal never shifts an entry still to be examined.
+    for (int i = n - 1; i >= 0; --i) {
+        if (actors->get(i)->isDead()) actors->removeAt(i);
+    }
+}
+
+void CGame::draw() {
+    map->updateAnimations();
+
+    const int32_t viewWidth = screen->width();
+    const int32_t viewHeight = screen->height();
+    const int32_t hx = hero->x;
+    const int32_t hy = hero->y;
+    // Each test works on the value the one before left; where they contradict, right and bottom win.
+    if (hx - cameraX < MarginLeft) cameraX = hx - MarginLeft;
+    if (cameraX + viewWidth - hx < MarginRight) cameraX = hx + MarginRight - viewWidth;
+    if (hy - cameraY < MarginTop) cameraY = hy - MarginTop;
+    if (cameraY + viewHeight - hy < MarginBottom) cameraY = hy + MarginBottom - viewHeight;
+
+    cameraX = clampToMap(cameraX, viewWidth, map->widthInPixels());
+    cameraY = clampToMap(cameraY, viewHeight, map->heightInPixels());
+    map->setScroll(cameraX, cameraY);
+
+    Surface& target = screen->backBuffer();
+    // A failed layer (lost surfaces) is restored for the next frame; the actors are drawn anyway.
+    if (map->drawBackground(target) == -1) map->restoreSurfaces();
+    // Later entries first, so the hero (the first entry) covers every bullet and wanderer.
+    for (int i = actors->count() - 1; i >= 0; --i) {
+        CActor* actor = actors->get(i);
+        if (actor->kind != KindExplosion) actor->draw(target, cameraX, cameraY, BlitTransparent);
+    }
+    if (map->drawForeground(target, 0) == -1) map->restoreSurfaces();
+    for (int i = actors->count() - 1; i >= 0; --i) {
+        CActor* actor = actors->get(i);
+        if (actor->kind == KindExplosion) actor->draw(target, cameraX, cameraY, BlitTransparent);
+    }
+}

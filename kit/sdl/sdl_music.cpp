@@ -1,0 +1,96 @@
+// kit/sdl/sdl_music.cpp -- the MIDI sequencer of the SDL build: SDL_mixer's music through FluidSynth
+// with a General MIDI SoundFont, driven by the same command strings as MCI.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "kit/sdl/sdl_mixer_link.h"
+#include "kit/sdl/sdl_music_command.h"
+#include "kit/sdl/sdl_soundfont.h"
+#include "kit/sound_device.h"
+
+namespace musicdev {
+
+namespace {
+
+// The one open sequencer: MCI allows more, the game opens one.
+struct OpenTune {
+    Mix_Music* music = nullptr;
+    std::string alias;
+};
+OpenTune tune;
+
+void closeAll() {
+    if (tune.music == nullptr) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(tune.music);
+    tune = OpenTune{};
+    sdlkit::releaseMixer();
+}
+
+bool fileExists(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+uint32_t open(const sdlkit::MusicCommand& command) {
+    if (tune.music != nullptr) return sdlkit::MciDuplicateAlias;
+    // Without a SoundFont FluidSynth is silent, and SDL_mixer's own guesses miss Debian's paths:
+    // no SoundFont counts as no MIDI device.
+    const std::string soundFont = sdlkit::findSoundFont(std::getenv("SDL_SOUNDFONTS"),
+                                                        sdlkit::standardSoundFontPlaces());
+    if (soundFont.empty()) return sdlkit::MciNoMidiPresent;
+    if (!fileExists(command.file)) return sdlkit::MciFileNotFound;
+    std::string why;
+    if (!sdlkit::acquireMixer(why)) return sdlkit::MciCannotLoadDriver;
+    Mix_SetSoundFonts(soundFont.c_str());
+    if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
+        sdlkit::releaseMixer();
+        return sdlkit::MciNoMidiPresent;
+    }
+    Mix_Music* music = Mix_LoadMUS(command.file.c_str());
+    if (music != nullptr && Mix_GetMusicType(music) != MUS_MID) {
+        Mix_FreeMusic(music);  // the sequencer plays MIDI files only
+        music = nullptr;
+    }
+    if (music == nullptr) {
+        sdlkit::releaseMixer();
+        return sdlkit::MciInvalidFile;
+    }
+    tune.music = music;
+    tune.alias = command.alias;
+    return sdlkit::MciOk;
+}
+
+uint32_t play(const sdlkit::MusicCommand& command) {
+    if (tune.music == nullptr || command.alias != tune.alias) return sdlkit::MciInvalidDeviceName;
+    // Once through; the end's notification needs no answer, so nothing starts it again.
+    if (Mix_PlayMusic(tune.music, 0) != 0) return sdlkit::MciDriverInternal;
+    return sdlkit::MciOk;
+}
+
+}  // namespace
+
+uint32_t sendCommand(const char* command, WindowHandle /*notifyWindow*/) {
+    if (command == nullptr) return sdlkit::MciUnrecognizedCommand;
+    const sdlkit::MusicCommand parsed = sdlkit::parseMusicCommand(command);
+    switch (parsed.kind) {
+    case sdlkit::MusicCommand::Kind::CloseAll:
+        closeAll();
+        return sdlkit::MciOk;
+    case sdlkit::MusicCommand::Kind::Open:
+        return open(parsed);
+    case sdlkit::MusicCommand::Kind::Play:
+        return play(parsed);
+    case sdlkit::MusicCommand::Kind::Unknown:
+        break;
+    }
+    return sdlkit::MciUnrecognizedCommand;
+}
+
+}  // namespace musicdev

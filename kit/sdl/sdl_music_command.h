@@ -1,0 +1,33 @@
+// kit/sdl/sdl_music_command.h -- the MCI-style music commands taken apart, before SDL_mixer runs them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sdlkit {
+
+// The answers of the commands, as MCI numbers them (0 is success).
+constexpr uint32_t MciOk = 0;
+constexpr uint32_t MciUnrecognizedCommand = 261;
+constexpr uint32_t MciInvalidDeviceName = 263;
+constexpr uint32_t MciCannotLoadDriver = 266;
+constexpr uint32_t MciDriverInternal = 272;
+constexpr uint32_t MciFileNotFound = 275;
+constexpr uint32_t MciDuplicateAlias = 289;
+constexpr uint32_t MciInvalidFile = 296;
+constexpr uint32_t MciNoMidiPresent = 343;
+
+struct MusicCommand {
+    enum class Kind { Unknown, CloseAll, Open, Play };
+    Kind kind = Kind::Unknown;
+    std::string file;   // Open: the file name, quotes taken off
+    std::string alias;  // Open and Play
+    bool fromStart = false;  // Play: "from 0"
+    bool notify = false;     // Play: "notify"
+};
+
+// Reads "close all", "open FILE type sequencer alias NAME" and "play NAME [from 0] [notify]"; words
+// are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
+MusicCommand parseMusicCommand(const std::string& text);
+
+}  // namespace sdlkit

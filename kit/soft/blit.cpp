@@ -1,0 +1,152 @@
+// kit/soft/blit.cpp -- the pixel copies: memcpy rows for opaque copies, branch-free keyed rows per
+// pixel size so the compiler can vectorise them, and a per-pixel reference.
+#include "kit/soft/blit.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace soft {
+
+uint32_t readPixel(const uint8_t* pixel, int bytesPerPixel) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<uint32_t>(pixel[i]) << (8 * i);
+    return value;
+}
+
+void writePixel(uint8_t* pixel, int bytesPerPixel, uint32_t value) {
+    for (int i = 0; i < bytesPerPixel; ++i) pixel[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+namespace {
+
+// One keyed row. The restrict parameters tell the compiler the rows do not overlap, so the select
+// becomes vector compares and blends, with no branch per pixel.
+template <typename T>
+void keyedRow(T* __restrict d, const T* __restrict s, int width, T key) {
+    for (int x = 0; x < width; ++x) d[x] = s[x] == key ? d[x] : s[x];
+}
+
+// The map's cells are 16 pixels wide: a fixed width lets the compiler unroll the row completely.
+template <typename T, int Width>
+void keyedRowFixed(T* __restrict d, const T* __restrict s, T key) {
+    for (int x = 0; x < Width; ++x) d[x] = s[x] == key ? d[x] : s[x];
+}
+
+template <typename T>
+T* rowOf(PixelRows rows, int y) {
+    return reinterpret_cast<T*>(rows.pixels + static_cast<ptrdiff_t>(y) * rows.pitch);
+}
+template <typename T>
+const T* rowOf(ConstPixelRows rows, int y) {
+    return reinterpret_cast<const T*>(rows.pixels + static_cast<ptrdiff_t>(y) * rows.pitch);
+}
+
+template <typename T>
+void keyedRows(PixelRows dst, ConstPixelRows src, int width, int height, T key) {
+    for (int y = 0; y < height; ++y) keyedRow<T>(rowOf<T>(dst, y), rowOf<T>(src, y), width, key);
+}
+
+template <typename T, int Width>
+void keyedRowsFixed(PixelRows dst, ConstPixelRows src, int height, T key) {
+    for (int y = 0; y < height; ++y) keyedRowFixed<T, Width>(rowOf<T>(dst, y), rowOf<T>(src, y), key);
+}
+
+template <int RowBytes>
+void opaqueRowsFixed(PixelRows dst, ConstPixelRows src, int height) {
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch, src.pixels + static_cast<ptrdiff_t>(y) * src.pitch,
+                    RowBytes);
+}
+
+void keyedRows24(PixelRows dst, ConstPixelRows src, int width, int height, uint32_t key) {
+    const uint8_t k0 = static_cast<uint8_t>(key), k1 = static_cast<uint8_t>(key >> 8),
+                  k2 = static_cast<uint8_t>(key >> 16);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        for (int x = 0; x < width; ++x, d += 3, s += 3) {
+            if (s[0] == k0 && s[1] == k1 && s[2] == k2) continue;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+}
+
+}  // namespace
+
+void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel, bool keyed,
+                uint32_t key) {
+    if (width <= 0 || height <= 0) return;
+    if (width == 16) {
+        switch (bytesPerPixel * (keyed ? -1 : 1)) {
+            case 1: return opaqueRowsFixed<16>(dst, src, height);
+            case 2: return opaqueRowsFixed<32>(dst, src, height);
+            case 3: return opaqueRowsFixed<48>(dst, src, height);
+            case 4: return opaqueRowsFixed<64>(dst, src, height);
+            case -1: return keyedRowsFixed<uint8_t, 16>(dst, src, height, static_cast<uint8_t>(key));
+            case -2: return keyedRowsFixed<uint16_t, 16>(dst, src, height, static_cast<uint16_t>(key));
+            case -4: return keyedRowsFixed<uint32_t, 16>(dst, src, height, key);
+            default: break;
+        }
+    }
+    if (!keyed) {
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
+                        src.pixels + static_cast<ptrdiff_t>(y) * src.pitch, bytes);
+        return;
+    }
+    switch (bytesPerPixel) {
+        case 1: keyedRows<uint8_t>(dst, src, width, height, static_cast<uint8_t>(key)); break;
+        case 2: keyedRows<uint16_t>(dst, src, width, height, static_cast<uint16_t>(key)); break;
+        case 3: keyedRows24(dst, src, width, height, key); break;
+        case 4: keyedRows<uint32_t>(dst, src, width, height, key); break;
+        default: break;
+    }
+}
+
+void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel,
+                         bool keyed, uint32_t key) {
+    const uint32_t keyBits = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch + x * bytesPerPixel;
+            uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch + x * bytesPerPixel;
+            const uint32_t value = readPixel(s, bytesPerPixel);
+            if (keyed && value == keyBits) continue;
+            writePixel(d, bytesPerPixel, value);
+        }
+    }
+}
+
+namespace {
+template <typename T>
+void fillRows(PixelRows dst, int width, int height, T value) {
+    for (int y = 0; y < height; ++y) {
+        T* d = reinterpret_cast<T*>(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch);
+        for (int x = 0; x < width; ++x) d[x] = value;
+    }
+}
+}  // namespace
+
+void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value) {
+    if (width <= 0 || height <= 0) return;
+    switch (bytesPerPixel) {
+        case 1:
+            for (int y = 0; y < height; ++y)
+                std::memset(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch, static_cast<uint8_t>(value),
+                            static_cast<size_t>(width));
+            break;
+        case 2: fillRows<uint16_t>(dst, width, height, static_cast<uint16_t>(value)); break;
+        case 4: fillRows<uint32_t>(dst, width, height, value); break;
+        default:
+            for (int y = 0; y < height; ++y) {
+                uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+                for (int x = 0; x < width; ++x) writePixel(d + x * bytesPerPixel, bytesPerPixel, value);
+            }
+            break;
+    }
+}
+
+}  // namespace soft

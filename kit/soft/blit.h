@@ -1,0 +1,35 @@
+// kit/soft/blit.h -- the pixel copies behind blitFast and clear: fast paths per pixel size and the
+// plain reference they are tested against.
+#pragma once
+
+#include <cstdint>
+
+namespace soft {
+
+// A block of pixels in memory: rows `pitch` bytes apart.
+struct PixelRows {
+    uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+};
+struct ConstPixelRows {
+    const uint8_t* pixels = nullptr;
+    int32_t pitch = 0;
+};
+
+// width x height pixels of bytesPerPixel (1 to 4) from src to dst; with keyed, source pixels equal
+// to key leave dst as it was. The blocks must not overlap.
+void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel, bool keyed,
+                uint32_t key);
+
+// The same copy one pixel at a time, obviously right and slow.
+void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel,
+                         bool keyed, uint32_t key);
+
+// Fills width x height pixels with value.
+void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value);
+
+// One pixel value, low byte first.
+uint32_t readPixel(const uint8_t* pixel, int bytesPerPixel);
+void writePixel(uint8_t* pixel, int bytesPerPixel, uint32_t value);
+
+}  // namespace soft

@@ -1,0 +1,269 @@
+// kit/soft/headless/sound_device.cpp -- the headless sound and music devices: buffers that "play"
+// for their data's length on a clock the test moves, and a sequencer that checks its file.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/resources.h"
+#include "kit/sound.h"
+#include "kit/sound_device.h"
+#include "kit/soft/headless/headless.h"
+#include "kit/soft/headless/sound_testing.h"
+
+namespace {
+
+bool g_soundAvailable = true;
+bool g_midiAvailable = true;
+std::vector<std::string> g_debugLines;
+std::vector<std::string> g_musicCommands;
+bool g_musicOpen = false;
+bool g_musicPlaying = false;
+
+}  // namespace
+
+namespace sounddev {
+
+struct Device {
+    int64_t nowMs = 0;
+    int started = 0;
+    int playFailures = 0;
+    int restoreFailures = 0;
+    std::vector<Buffer*> buffers;
+};
+
+struct Buffer {
+    Device* device = nullptr;
+    std::shared_ptr<const std::vector<uint8_t>> data;
+    WaveFormat format;
+    bool playing = false;
+    bool lost = false;
+    int64_t startMs = 0;
+    int pan = 0;
+
+    int64_t lengthMs() const {
+        const uint64_t bytesPerSecond = static_cast<uint64_t>(format.sampleRate) * format.blockAlign;
+        if (bytesPerSecond == 0) return 0;
+        return static_cast<int64_t>((data->size() * 1000ull + bytesPerSecond - 1) / bytesPerSecond);
+    }
+};
+
+Device* openDevice(WindowHandle) {
+    if (!g_soundAvailable) {
+        std::fprintf(stderr, "DirectSound Error DSERR_NODRIVER\n");
+        return nullptr;
+    }
+    return new Device;
+}
+
+void closeDevice(Device* device) {
+    if (device == nullptr) return;
+    // Buffers still made keep working on nothing; unlink them first.
+    for (Buffer* buffer : device->buffers) buffer->device = nullptr;
+    delete device;
+}
+
+namespace {
+Buffer* adopt(Device* device, std::unique_ptr<Buffer> buffer) {
+    buffer->device = device;
+    device->buffers.push_back(buffer.get());
+    return buffer.release();
+}
+}  // namespace
+
+Buffer* createBuffer(Device* device, const WaveFormat& format, const uint8_t* data, uint32_t size) {
+    if (device == nullptr || format.channels < 1 || format.channels > 2 || format.sampleRate == 0 ||
+        format.blockAlign == 0 || size == 0)
+        return nullptr;
+    auto buffer = std::make_unique<Buffer>();
+    buffer->format = format;
+    buffer->data = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    return adopt(device, std::move(buffer));
+}
+
+Buffer* duplicateBuffer(Device* device, Buffer* original) {
+    if (device == nullptr || original == nullptr) return nullptr;
+    auto buffer = std::make_unique<Buffer>();
+    buffer->format = original->format;
+    buffer->data = original->data;
+    return adopt(device, std::move(buffer));
+}
+
+void destroyBuffer(Buffer* buffer) {
+    if (buffer == nullptr) return;
+    if (buffer->device != nullptr) {
+        auto& list = buffer->device->buffers;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == buffer) {
+                list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+                break;
+            }
+    }
+    delete buffer;
+}
+
+bool isPlaying(Buffer* buffer) {
+    if (buffer == nullptr || !buffer->playing) return false;
+    const int64_t now = buffer->device != nullptr ? buffer->device->nowMs : buffer->startMs;
+    if (now - buffer->startMs >= buffer->lengthMs()) buffer->playing = false;
+    return buffer->playing;
+}
+
+void stop(Buffer* buffer) {
+    if (buffer != nullptr) buffer->playing = false;
+}
+
+void rewind(Buffer* buffer) {
+    if (buffer != nullptr && buffer->device != nullptr) buffer->startMs = buffer->device->nowMs;
+}
+
+bool isLost(Buffer* buffer) { return buffer != nullptr && buffer->lost; }
+
+bool restore(Buffer* buffer) {
+    if (buffer == nullptr || buffer->device == nullptr) return false;
+    if (buffer->device->restoreFailures > 0) {
+        --buffer->device->restoreFailures;
+        return false;
+    }
+    buffer->lost = false;
+    return true;
+}
+
+bool setPan(Buffer* buffer, int pan) {
+    // DSBPAN_LEFT to DSBPAN_RIGHT.
+    if (buffer == nullptr || pan < -10000 || pan > 10000) return false;
+    buffer->pan = pan;
+    return true;
+}
+
+bool setFrequency(Buffer* buffer, uint32_t rate) {
+    // 0 is the buffer's own rate; DSBFREQUENCY_MIN to DSBFREQUENCY_MAX otherwise.
+    return buffer != nullptr && (rate == 0 || (rate >= 100 && rate <= 200000));
+}
+
+bool play(Buffer* buffer, int) {
+    if (buffer == nullptr || buffer->device == nullptr || buffer->lost) return false;
+    if (buffer->device->playFailures > 0) {
+        --buffer->device->playFailures;
+        return false;
+    }
+    if (!buffer->playing) buffer->startMs = buffer->device->nowMs;
+    buffer->playing = true;
+    ++buffer->device->started;
+    return true;
+}
+
+void debugLine(const char* text) {
+    g_debugLines.emplace_back(text != nullptr ? text : "");
+    std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+}
+
+}  // namespace sounddev
+
+namespace musicdev {
+
+namespace {
+
+// The MCI error codes the headless sequencer answers.
+constexpr uint32_t McierrUnrecognizedCommand = 261;
+constexpr uint32_t McierrInvalidDeviceName = 263;
+constexpr uint32_t McierrFileNotFound = 275;
+constexpr uint32_t McierrDuplicateAlias = 289;
+constexpr uint32_t McierrInvalidFile = 296;
+constexpr uint32_t McierrDeviceNotInstalled = 306;
+
+// A Standard MIDI File starts with "MThd", a header length of at least 6, format 0 to 2 and at
+// least one track.
+bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+    const uint32_t length = (uint32_t{bytes[4]} << 24) | (uint32_t{bytes[5]} << 16) | (uint32_t{bytes[6]} << 8) | bytes[7];
+    const unsigned format = (unsigned{bytes[8]} << 8) | bytes[9];
+    const unsigned tracks = (unsigned{bytes[10]} << 8) | bytes[11];
+    return length >= 6 && format <= 2 && tracks >= 1;
+}
+
+uint32_t openSequencer(const std::string& command) {
+    static const std::string prefix = "open ";
+    static const std::string suffix = " type sequencer alias MUSIC";
+    if (command.size() <= prefix.size() + suffix.size() ||
+        command.compare(command.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return McierrUnrecognizedCommand;
+    if (!g_midiAvailable) return McierrDeviceNotInstalled;
+    if (g_musicOpen) return McierrDuplicateAlias;
+    const std::string file = command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
+    std::vector<uint8_t> bytes;
+    if (!kit::readWholeFile(file, bytes, 16u << 20)) return McierrFileNotFound;
+    if (!isStandardMidiFile(bytes)) return McierrInvalidFile;
+    g_musicOpen = true;
+    return 0;
+}
+
+}  // namespace
+
+uint32_t sendCommand(const char* command, WindowHandle) {
+    const std::string text = command != nullptr ? command : "";
+    g_musicCommands.push_back(text);
+    if (text == "close all") {
+        g_musicOpen = false;
+        g_musicPlaying = false;
+        return 0;
+    }
+    if (text.rfind("open ", 0) == 0) return openSequencer(text);
+    if (text == "play MUSIC from 0 notify") {
+        if (!g_musicOpen) return McierrInvalidDeviceName;
+        g_musicPlaying = true;
+        return 0;
+    }
+    return McierrUnrecognizedCommand;
+}
+
+}  // namespace musicdev
+
+namespace headless {
+
+void setSoundDeviceAvailable(bool available) { g_soundAvailable = available; }
+
+int soundsStarted(const SoundSystem& system) { return system.device() != nullptr ? system.device()->started : 0; }
+
+void advanceAudio(SoundSystem& system, int milliseconds) {
+    if (system.device() != nullptr && milliseconds > 0) system.device()->nowMs += milliseconds;
+}
+
+const std::vector<std::string>& debugLines() { return g_debugLines; }
+
+void setMidiAvailable(bool available) { g_midiAvailable = available; }
+const std::vector<std::string>& musicCommands() { return g_musicCommands; }
+bool musicPlaying() { return g_musicPlaying; }
+
+void clearRecords() {
+    g_musicCommands.clear();
+    g_debugLines.clear();
+}
+
+void loseSoundBuffers(SoundSystem& system, int restoreFailures) {
+    sounddev::Device* device = system.device();
+    if (device == nullptr) return;
+    for (sounddev::Buffer* buffer : device->buffers) {
+        buffer->lost = true;
+        buffer->playing = false;
+    }
+    device->restoreFailures = restoreFailures;
+}
+
+void failSoundPlays(SoundSystem& system, int count) {
+    if (system.device() != nullptr) system.device()->playFailures = count;
+}
+
+int soundBufferCount(const SoundSystem& system) {
+    return system.device() != nullptr ? static_cast<int>(system.device()->buffers.size()) : 0;
+}
+
+int soundsPlaying(const SoundSystem& system) {
+    int playing = 0;
+    if (system.device() != nullptr)
+        for (sounddev::Buffer* buffer : system.device()->buffers) playing += sounddev::isPlaying(buffer) ? 1 : 0;
+    return playing;
+}
+
+}  // namespace headless

@@ -1,0 +1,26 @@
+// kit/soft/png.h -- pictures out of the software kit: a surface as RGB bytes, and RGB bytes as a PNG
+// file (and back, for tests and tools that compare pictures).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Surface;
+
+namespace soft {
+
+// The surface's pixels as width * height * 3 bytes of red, green, blue; a palettised surface is seen
+// through its screen's palette. False when it has no memory or is lost.
+bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb);
+
+// RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match.
+bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png);
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+// Reads an 8-bit, non-interlaced truecolour PNG (with or without alpha, which is dropped) into RGB
+// bytes. A damaged file, or one larger than 16384 pixels either way, is refused.
+bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgb);
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
+
+}  // namespace soft

@@ -1,0 +1,291 @@
+// kit/soft/surface.cpp -- software surfaces: memory in the screen's format, fills, copies, locks,
+// picture uploads and the lost-surface cycle of a display change.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "kit/pixel_format.h"
+#include "kit/soft/blit.h"
+#include "kit/soft/screen_impl.h"
+#include "kit/soft/surface_impl.h"
+
+namespace soft {
+
+void AlignedFree::operator()(uint8_t* memory) const { ::operator delete[](memory, std::align_val_t{64}); }
+
+}  // namespace soft
+
+namespace {
+
+// What restore() leaves in memory that came back: DirectDraw's contents are undefined, and a
+// pattern makes a missing reload visible rather than a quiet black.
+constexpr uint8_t RestoredFill = 0xA5;
+
+void registerWith(Screen& screen, Surface::Impl& impl) {
+    impl.screen = &screen;
+    screen.impl().surfaces.insert(&impl);
+    impl.registered = true;
+}
+
+}  // namespace
+
+bool Surface::Impl::allocate(const PixelFormat& newFormat, int newWidth, int newHeight) {
+    releaseMemory();
+    format = newFormat;
+    const int bytesPerPixel = newFormat.bytesPerPixel();
+    if (newWidth <= 0 || newHeight <= 0 || newWidth > soft::MaxSurfaceSide || newHeight > soft::MaxSurfaceSide ||
+        bytesPerPixel < 1 || bytesPerPixel > 4)
+        return false;
+    // Rows padded to 4 bytes, as DIB rows are; 16- and 32-bit rows stay aligned.
+    const size_t rowBytes = (static_cast<size_t>(newWidth) * static_cast<size_t>(bytesPerPixel) + 3u) & ~size_t{3};
+    const size_t total = rowBytes * static_cast<size_t>(newHeight);
+    if (total > soft::MaxSurfaceBytes) return false;
+    uint8_t* raw = static_cast<uint8_t*>(::operator new[](total, std::align_val_t{64}, std::nothrow));
+    if (raw == nullptr) return false;
+    std::memset(raw, 0, total);
+    memory.reset(raw);
+    width = newWidth;
+    height = newHeight;
+    pitch = static_cast<int32_t>(rowBytes);
+    return true;
+}
+
+void Surface::Impl::releaseMemory() {
+    memory.reset();
+    width = 0;
+    height = 0;
+    pitch = 0;
+}
+
+namespace soft {
+
+bool fillFromBitmapName(Surface::Impl& impl, const char* name) {
+    kit::Bitmap bitmap;
+    return name != nullptr && kit::loadBitmap(name, bitmap) && fillFromBitmap(impl, bitmap);
+}
+
+bool fillFromBitmap(Surface::Impl& impl, const kit::Bitmap& bitmap) {
+    if (impl.width < bitmap.width || impl.height < bitmap.height || !impl.hasMemory() || impl.lost) return false;
+    const int bytesPerPixel = impl.format.bytesPerPixel();
+    if (impl.format.isPalettised()) {
+        const PaletteEntry* palette = impl.screen->paletteEntries();
+        if (bitmap.isPalettised()) {
+            // GDI keeps an index whose colour is the display palette's entry of that index.
+            uint8_t map[256];
+            for (int i = 0; i < 256; ++i) {
+                if (i >= static_cast<int>(bitmap.colors.size())) {
+                    map[i] = 0;
+                    continue;
+                }
+                const PaletteEntry& c = bitmap.colors[static_cast<size_t>(i)];
+                const PaletteEntry& p = palette[i];
+                map[i] = (c.red == p.red && c.green == p.green && c.blue == p.blue)
+                             ? static_cast<uint8_t>(i)
+                             : static_cast<uint8_t>(kit::nearestPaletteIndex(palette, 256, c.red, c.green, c.blue));
+            }
+            for (int y = 0; y < bitmap.height; ++y) {
+                const uint8_t* src = &bitmap.indices[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width)];
+                uint8_t* dst = impl.row(y);
+                for (int x = 0; x < bitmap.width; ++x) dst[x] = map[src[x]];
+            }
+            return true;
+        }
+    }
+    // Hi-colour surfaces, or an RGB picture on a palettised one: convert pixel by pixel.
+    const PaletteEntry* palette = impl.screen->paletteEntries();
+    uint8_t red = 0, green = 0, blue = 0;
+    for (int y = 0; y < bitmap.height; ++y) {
+        uint8_t* dst = impl.row(y);
+        for (int x = 0; x < bitmap.width; ++x) {
+            bitmap.colorAt(x, y, red, green, blue);
+            if (impl.format.isPalettised())
+                dst[x] = static_cast<uint8_t>(kit::nearestPaletteIndex(palette, 256, red, green, blue));
+            else
+                soft::writePixel(dst + x * bytesPerPixel, bytesPerPixel, kit::packRgb(impl.format, red, green, blue));
+        }
+    }
+    return true;
+}
+
+}  // namespace soft
+
+Surface::Surface(Screen& screen, int width, int height, int placement) : impl_(std::make_unique<Impl>()) {
+    registerWith(screen, *impl_);
+    impl_->placement = placement;
+    impl_->allocate(screen.pixelFormat(), width, height);
+}
+
+Surface::Surface(Screen& screen, const char* bitmapName, int placement) : impl_(std::make_unique<Impl>()) {
+    registerWith(screen, *impl_);
+    impl_->placement = placement;
+    impl_->format = screen.pixelFormat();
+    if (bitmapName == nullptr) return;
+    impl_->bitmapName = bitmapName;
+    kit::Bitmap bitmap;
+    if (!kit::loadBitmap(bitmapName, bitmap)) return;
+    if (!impl_->allocate(screen.pixelFormat(), bitmap.width, bitmap.height)) return;
+    if (!soft::fillFromBitmap(*impl_, bitmap)) impl_->releaseMemory();
+}
+
+Surface::Surface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    if (impl_->screen != nullptr && !impl_->registered) registerWith(*impl_->screen, *impl_);
+}
+
+Surface::~Surface() {
+    if (impl_->registered && impl_->screen != nullptr) impl_->screen->impl().surfaces.erase(impl_.get());
+}
+
+bool Surface::hasImage() const { return impl_->hasMemory(); }
+int Surface::width() const { return impl_->width; }
+int Surface::height() const { return impl_->height; }
+Screen& Surface::screen() const { return *impl_->screen; }
+
+bool Surface::pixelFormat(PixelFormat& format) const {
+    if (!impl_->hasMemory()) return false;
+    format = impl_->format;
+    return true;
+}
+
+KitResult Surface::clear(uint32_t value) {
+    Impl& d = *impl_;
+    if (!d.hasMemory()) return KitFailed;
+    if (d.lost) return KitSurfaceLost;
+    soft::fillPixels({d.memory.get(), d.pitch}, d.width, d.height, d.format.bytesPerPixel(), value);
+    return KitOk;
+}
+
+KitResult Surface::drawOpaque(int x, int y, Surface& dest) {
+    if (!impl_->hasMemory()) return KitFailed;
+    const KitResult result = dest.blitFast(x, y, *this, Rect{0, 0, impl_->width, impl_->height}, false);
+    if (result == KitSurfaceLost && impl_->lost) reload();
+    return result;
+}
+
+namespace {
+
+KitResult checkBlit(const Surface::Impl& d, int x, int y, const Surface::Impl& s, const Rect& r) {
+    if (!d.hasMemory() || !s.hasMemory()) return KitFailed;
+    if (d.lost || s.lost) return KitSurfaceLost;
+    if (d.format.bytesPerPixel() != s.format.bytesPerPixel()) return KitFailed;
+    if (r.isEmpty() || r.left < 0 || r.top < 0 || r.right > s.width || r.bottom > s.height) return KitInvalidRect;
+    const int64_t right = static_cast<int64_t>(x) + r.width();
+    const int64_t bottom = static_cast<int64_t>(y) + r.height();
+    if (x < 0 || y < 0 || right > d.width || bottom > d.height) return KitInvalidRect;
+    return KitOk;
+}
+
+}  // namespace
+
+KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRect, bool useSourceKey) {
+    Impl& d = *impl_;
+    const Impl& s = source.impl();
+    KitResult result = checkBlit(d, x, y, s, sourceRect);
+    if (result == KitOk && d.blitSuccessesLeft >= 0) {
+        if (d.blitSuccessesLeft == 0)
+            result = KitFailed;
+        else
+            --d.blitSuccessesLeft;
+    }
+    if (d.logging) d.log.push_back(softtest::BlitRecord{x, y, &source, sourceRect, useSourceKey, result});
+    if (result != KitOk) return result;
+
+    const int bytesPerPixel = d.format.bytesPerPixel();
+    const bool keyed = useSourceKey && s.hasKey;
+    const int w = sourceRect.width();
+    const int h = sourceRect.height();
+    const uint8_t* from = s.row(sourceRect.top) + static_cast<ptrdiff_t>(sourceRect.left) * bytesPerPixel;
+    uint8_t* to = d.row(y) + static_cast<ptrdiff_t>(x) * bytesPerPixel;
+    const bool overlaps = &d == &s && x < sourceRect.right && sourceRect.left < x + w && y < sourceRect.bottom &&
+                          sourceRect.top < y + h;
+    if (overlaps) {
+        // A copy within one surface whose rectangles meet goes through a copy of the source.
+        const int32_t rowBytes = w * bytesPerPixel;
+        std::vector<uint8_t> copy(static_cast<size_t>(rowBytes) * static_cast<size_t>(h));
+        soft::copyPixels({copy.data(), rowBytes}, {from, s.pitch}, w, h, bytesPerPixel, false, 0);
+        soft::copyPixels({to, d.pitch}, {copy.data(), rowBytes}, w, h, bytesPerPixel, keyed, s.key);
+    } else {
+        soft::copyPixels({to, d.pitch}, {from, s.pitch}, w, h, bytesPerPixel, keyed, s.key);
+    }
+    return KitOk;
+}
+
+void Surface::setSourceColorKey(uint32_t value) {
+    impl_->hasKey = true;
+    impl_->key = value;
+}
+bool Surface::hasSourceColorKey() const { return impl_->hasKey; }
+uint32_t Surface::sourceColorKey() const { return impl_->key; }
+
+bool Surface::lock(LockedPixels& locked) {
+    if (!impl_->hasMemory() || impl_->lost) return false;
+    locked.pixels = impl_->memory.get();
+    locked.pitch = impl_->pitch;
+    return true;
+}
+
+void Surface::unlock() {}
+
+bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
+    Impl& d = *impl_;
+    if (!d.hasMemory() || d.lost || rows == nullptr || width < 0 || height < 0 || width > d.width ||
+        height > d.height || stride < width * 3)
+        return false;
+    const int bytesPerPixel = d.format.bytesPerPixel();
+    if (d.format.isPalettised()) {
+        const PaletteEntry* palette = d.screen->paletteEntries();
+        // Neighbouring pixels often share a colour; remember the last answer.
+        uint32_t lastColor = 0xFFFFFFFFu;
+        uint8_t lastIndex = 0;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* src = rows + static_cast<ptrdiff_t>(y) * stride;
+            uint8_t* dst = d.row(y);
+            for (int x = 0; x < width; ++x, src += 3) {
+                const uint32_t color = static_cast<uint32_t>(src[0]) | (static_cast<uint32_t>(src[1]) << 8) |
+                                       (static_cast<uint32_t>(src[2]) << 16);
+                if (color != lastColor) {
+                    lastColor = color;
+                    lastIndex = static_cast<uint8_t>(kit::nearestPaletteIndex(palette, 256, src[2], src[1], src[0]));
+                }
+                dst[x] = lastIndex;
+            }
+        }
+        return true;
+    }
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = rows + static_cast<ptrdiff_t>(y) * stride;
+        uint8_t* dst = d.row(y);
+        for (int x = 0; x < width; ++x, src += 3)
+            soft::writePixel(dst + x * bytesPerPixel, bytesPerPixel, kit::packRgb(d.format, src[2], src[1], src[0]));
+    }
+    return true;
+}
+
+bool Surface::isLost() const { return impl_->lost; }
+
+KitResult Surface::restore() {
+    Impl& d = *impl_;
+    if (d.restoreFailuresLeft > 0) {
+        --d.restoreFailuresLeft;
+        return KitFailed;
+    }
+    if (!d.hasMemory()) return KitFailed;
+    if (!d.lost) return KitOk;
+    // After a display change the memory comes back in the display's new format.
+    const PixelFormat now = d.screen->pixelFormat();
+    if (d.screen->isOpen() && (now.bitsPerPixel != d.format.bitsPerPixel || now.redMask != d.format.redMask ||
+                               now.greenMask != d.format.greenMask || now.blueMask != d.format.blueMask)) {
+        const int w = d.width, h = d.height;
+        if (!d.allocate(now, w, h)) return KitFailed;
+    }
+    std::memset(d.memory.get(), RestoredFill, static_cast<size_t>(d.pitch) * static_cast<size_t>(d.height));
+    d.lost = false;
+    return KitOk;
+}
+
+bool Surface::reload() {
+    if (restore() != KitOk) return false;
+    if (impl_->bitmapName.empty()) return true;
+    return soft::fillFromBitmapName(*impl_, impl_->bitmapName.c_str());
+}

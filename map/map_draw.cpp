@@ -1,0 +1,64 @@
+// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell.
+#include "kit/surface.h"
+#include "map/tile_map.h"
+
+int CTileMap::drawBackground(Surface& target) { return drawLayer(target, 0); }
+
+int CTileMap::drawForeground(Surface& target, int layer) {
+    // Only three foreground graphics exist; any other layer has nothing to show.
+    if (layer < 0 || layer > 2) return 0;
+    return drawLayer(target, layer + 1);
+}
+
+// which: 0 the background, 1 to 3 foreground1 to foreground3.
+int CTileMap::drawLayer(Surface& target, int which) {
+    const int32_t bw = blockWidth32_, bh = blockHeight32_;
+    const int32_t ox = scrollX_ % bw, oy = scrollY_ % bh;
+    const int32_t c0 = scrollX_ / bw, r0 = scrollY_ / bh;
+    const int32_t rightEdge = viewX_ + viewWidth_, bottomEdge = viewY_ + viewHeight_;
+
+    // The last column is the first one from 1 on that reaches within a block of the right edge.
+    int32_t lastColumn = 1;
+    while (viewX_ - ox + lastColumn * bw < rightEdge - bw) ++lastColumn;
+    int32_t lastRow = 1;
+    while (viewY_ - oy + lastRow * bh < bottomEdge - bh) ++lastRow;
+
+    const bool keyed = which != 0;
+    const int32_t width = mapWidth_;
+
+    // Destination and source range of column k (row j alike).
+    auto columnX = [&](int32_t k) { return k == 0 ? viewX_ : viewX_ - ox + k * bw; };
+    auto rowY = [&](int32_t j) { return j == 0 ? viewY_ : viewY_ - oy + j * bh; };
+
+    auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
+        int32_t v = cells_[size_t(r0 + j) * width + (c0 + k)];
+        if (interior && keyed && v == 0) return KitOk;
+        const BlockRecord& block = v >= 0 ? blocks_[v / 32] : blocks_[frameList_[animations_[-v / 16 - 1].current]];
+        Surface* source = which == 0   ? block.background
+                          : which == 1 ? block.foreground1
+                          : which == 2 ? block.foreground2
+                                       : block.foreground3;
+        if (!source) return KitOk;
+        int32_t x = columnX(k), y = rowY(j);
+        Rect r;
+        r.left = k == 0 ? ox : 0;
+        r.right = k == lastColumn ? rightEdge - x : bw;
+        r.top = j == 0 ? oy : 0;
+        r.bottom = j == lastRow ? bottomEdge - y : bh;
+        return target.blitFast(x, y, *source, r, keyed);
+    };
+
+    // The border first, clockwise from the top-left corner; its failures are not counted.
+    blit(0, 0, false);
+    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j, false);
+    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow, false);
+    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j, false);
+    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0, false);
+
+    for (int32_t j = 1; j < lastRow; ++j) {
+        for (int32_t k = 1; k < lastColumn; ++k) {
+            if (blit(k, j, true) != KitOk) return -1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+// tests/app/shell_test.cpp -- the shell core on the headless back end: start-up, frames, the
+// display switch and shutdown, and the guards against messages that arrive after a close.
+#include <gtest/gtest.h>
+
+#include "actors/hero.h"
+#include "app/shell.h"
+#include "game/game.h"
+#include "kit/screen.h"
+#include "kit/soft/headless/headless.h"
+#include "support/data_folder.h"
+
+namespace {
+int styleChanges = 0;
+}
+
+void shellplatform::applyWindowStyle() { ++styleChanges; }
+
+namespace {
+
+using testsupport::DataFolder;
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DataFolder::sourceHasData()) GTEST_SKIP() << "the data files are not built";
+        styleChanges = 0;
+        g_fullScreen = 0;
+        g_startWanderers = 3;
+    }
+    void TearDown() override {
+        shutDown();
+        g_fullScreen = 0;
+        g_startWanderers = -1;
+    }
+};
+
+TEST_F(ShellTest, StartsRunsFramesAndShutsDown) {
+    DataFolder data;
+    ASSERT_NE(startUp(), 0);
+    ASSERT_TRUE(canRunFrame());
+    for (int i = 0; i < 3; ++i) runFrame();
+    EXPECT_EQ(headless::presentCount(*g_screen), 3);
+    EXPECT_EQ(headless::lastPicture(*g_screen).size(), 640u * 480u * 3u);
+
+    shutDown();
+    EXPECT_EQ(g_game, nullptr);
+    EXPECT_EQ(g_background, nullptr);
+    EXPECT_EQ(g_screen, nullptr);
+    shutDown();  // a second close finds nothing to free
+    EXPECT_FALSE(canRunFrame());
+    EXPECT_EQ(runFrame(), KitFailed);
+    EXPECT_EQ(switchDisplayMode(), 0);
+    EXPECT_EQ(g_fullScreen, 0) << "a switch without a game changes nothing";
+    EXPECT_EQ(styleChanges, 0);
+}
+
+TEST_F(ShellTest, FailedStartLeavesNothingToRun) {
+    DataFolder data({"Map.fmp"});
+    EXPECT_EQ(startUp(), 0);
+    EXPECT_FALSE(canRunFrame());
+    EXPECT_EQ(runFrame(), KitFailed);
+}
+
+TEST_F(ShellTest, SwitchGoesFullScreenAtSixteenBitsAndBack) {
+    DataFolder data;
+    ASSERT_NE(startUp(), 0);
+    runFrame();
+    g_game->hero->x = 320;
+
+    EXPECT_EQ(switchDisplayMode(), 0);
+    EXPECT_EQ(g_fullScreen, 1);
+    EXPECT_TRUE(g_screen->isFullScreen());
+    EXPECT_EQ(g_screen->pixelFormat().bitsPerPixel, 16);
+    EXPECT_EQ(styleChanges, 1);
+    ASSERT_TRUE(canRunFrame());
+    EXPECT_EQ(g_game->hero->x, 160) << "the game starts over on the map";
+    runFrame();
+
+    EXPECT_EQ(switchDisplayMode(), 0);
+    EXPECT_EQ(g_fullScreen, 0);
+    EXPECT_FALSE(g_screen->isFullScreen());
+    EXPECT_EQ(g_screen->pixelFormat().bitsPerPixel, 32);
+    EXPECT_EQ(styleChanges, 2);
+    EXPECT_EQ(g_screen->width(), 640);
+    EXPECT_EQ(g_screen->height(), 480);
+    ASSERT_TRUE(canRunFrame());
+    runFrame();
+}
+
+TEST_F(ShellTest, SwitchWhoseReloadFailsRunsNoFrame) {
+    DataFolder data;
+    ASSERT_NE(startUp(), 0);
+    data.remove("Map.fmp");
+    switchDisplayMode();
+    EXPECT_FALSE(canRunFrame());
+    const int presented = headless::presentCount(*g_screen);
+    EXPECT_EQ(runFrame(), KitFailed);
+    EXPECT_EQ(headless::presentCount(*g_screen), presented);
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+#!/usr/bin/env bash
+# tests/e2e/quazo_e2e.sh -- one end-to-end case of the Linux game (quazo, quazo-crowd), run by CTest
+# under xvfb-run in the folder of the programs and data files: ./quazo_e2e.sh CASE
+set -u
+
+BIN=$PWD
+CASE=${1:?usage: quazo_e2e.sh CASE}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quazo-e2e.XXXXXX")
+ELSEWHERE=$WORK/elsewhere  # the programs are started from here, never from their own folder
+mkdir -p "$ELSEWHERE"
+TITLE_RE='^Quazo - Demo by Tobrik \(Lodvik Teram Duvale\)$'
+DATA_FILES="Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV"
+PROBE=$BIN/quazo-e2e-probe
+AUDIO=$WORK/audio.raw
+GAME_PID=
+WM_PID=
+WID=
+
+cleanup() {
+    local pid
+    for pid in $GAME_PID $WM_PID; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($CASE): $*" >&2
+    exit 1
+}
+note() { echo "$CASE: $*"; }
+
+now_ms() { date +%s%3N; }
+
+# poll SECONDS COMMAND...: run COMMAND every 100 ms until it succeeds; false after SECONDS.
+poll() {
+    local limit_ms=$(($1 * 1000)) start
+    shift
+    start=$(now_ms)
+    until "$@"; do
+        (($(now_ms) - start >= limit_ms)) && return 1
+        sleep 0.1
+    done
+}
+
+# A folder holding the programs and the data files: made by the install step when CTest names the
+# build tree, else copied the way the install step lays them out.
+prepare_folder() {
+    for file in $DATA_FILES; do
+        [ -f "$BIN/$file" ] || fail "data file $file is not built"
+    done
+    if [ -n "${QUAZO_E2E_BUILD:-}" ]; then
+        "${QUAZO_E2E_CMAKE:-cmake}" --install "$QUAZO_E2E_BUILD" --prefix "$WORK/install" --component quazo \
+            >/dev/null || fail "cmake --install failed"
+        GAME_DIR=$WORK/install/quazo
+        for file in quazo quazo-crowd $DATA_FILES; do
+            [ -f "$GAME_DIR/$file" ] || fail "the install step left out $file"
+        done
+    else
+        GAME_DIR=$WORK/game
+        mkdir -p "$GAME_DIR"
+        cp "$BIN/quazo" "$BIN/quazo-crowd" "$GAME_DIR/"
+        for file in $DATA_FILES; do cp "$BIN/$file" "$GAME_DIR/"; done
+    fi
+}
+
+# A Standard MIDI File with no notes: the music starts and ends, and the sound output stays silent
+# until the game itself makes a sound.
+silence_music() {
+    printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\4\0\377\057\0' >"$GAME_DIR/Music.Mid"
+}
+
+# SDL loads and unloads the X11, GL and audio libraries itself; what they leave behind at exit
+# cannot be told from the game's own (the headless tests check those), and a sanitizer build
+# would end with the leak checker's exit code instead of the program's.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+start_game() {
+    local program=${1:-quazo}
+    (cd "$ELSEWHERE" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" \
+        "$GAME_DIR/$program") &
+    GAME_PID=$!
+}
+
+alive() { kill -0 "$GAME_PID" 2>/dev/null; }
+gone() { ! alive; }
+
+find_window() {
+    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
+    [ -n "$WID" ]
+}
+
+no_window() { [ -z "$(xdotool search --name "$TITLE_RE" 2>/dev/null)" ]; }
+
+# Waits for the window and gives it the keyboard (there is no window manager to do it).
+wait_window() {
+    poll 30 find_window || fail "no window titled 'Quazo - Demo by Tobrik (Lodvik Teram Duvale)'"
+    poll 10 xdotool windowfocus --sync "$WID" || fail "the window does not take the focus"
+}
+
+# Ends with the program's exit code in EXIT_CODE; fails when it does not end in SECONDS.
+wait_exit() {
+    poll "$1" gone || fail "the program did not end within $1 s"
+    wait "$GAME_PID"
+    EXIT_CODE=$?
+    GAME_PID=
+}
+
+geometry() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'; }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+
+shot() { import -window "$WID" -depth 8 "rgb:$1" 2>/dev/null && [ -s "$1" ]; }
+
+# The headless replay's picture of the same scene, as raw RGB.
+replay_picture() {
+    local program=${1:-quazo-replay}
+    "$BIN/$program" --frames "${2:-60}" --shot "$WORK/replay.png" >/dev/null || fail "$program failed"
+    convert "$WORK/replay.png" -depth 8 "rgb:$WORK/replay.rgb" || fail "cannot read the replay's picture"
+}
+
+# The window shows the replay's scene: at least MIN of the pixels equal, which leaves room for
+# wanderers that have moved and map cells in another animation frame.
+MATCH=0
+shows_scene() {
+    shot "$WORK/window.rgb" || return 1
+    MATCH=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8) || return 1
+    awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
+}
+
+audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
+audio_at_least() { (($(audio_bytes) >= $1)); }
+peak_from() {
+    local peak
+    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
+    echo "${peak:-0}"
+}
+louder_than() { (($(peak_from "$1") > $2)); }
+
+# 16-bit stereo at the mixer's 44100 Hz.
+BYTES_PER_SECOND=$((44100 * 4))
+
+escape_ends_with_zero() {
+    xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc"
+    poll 5 no_window || fail "a window is left after the end"
+}
+
+case_window_and_escape() {
+    prepare_folder
+    start_game
+    wait_window
+    poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
+    escape_ends_with_zero
+}
+
+case_screenshot() {
+    prepare_folder
+    replay_picture quazo-replay 60
+    start_game
+    wait_window
+    poll 20 shows_scene 0.80 || fail "the window does not show the map and the hero (match $MATCH)"
+    note "match with the replay's picture: $MATCH"
+    escape_ends_with_zero
+}
+
+case_started_elsewhere() {
+    # The data files are found beside the program whatever the working folder; a relative start works too.
+    prepare_folder
+    replay_picture quazo-replay 60
+    (cd "$GAME_DIR/.." && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "./$(basename "$GAME_DIR")/quazo") &
+    GAME_PID=$!
+    wait_window
+    poll 20 shows_scene 0.80 || fail "started from another folder the game shows no map (match $MATCH)"
+    escape_ends_with_zero
+}
+
+view_shift() { "$PROBE" shift "$WORK/before.rgb" "$WORK/after.rgb" 640 480 x 320; }
+
+# The view has left the picture it showed before (wanderers alone change a few pixels only).
+view_moved() {
+    local share
+    shot "$WORK/after.rgb" || return 1
+    share=$("$PROBE" match "$WORK/before.rgb" "$WORK/after.rgb" 640 480 8) || return 1
+    awk -v m="$share" 'BEGIN { exit !(m < 0.6) }'
+}
+
+# Two pictures 300 ms apart show the same view.
+view_settled() {
+    local share
+    cp "$WORK/after.rgb" "$WORK/previous.rgb"
+    sleep 0.3
+    shot "$WORK/after.rgb" || return 1
+    share=$("$PROBE" match "$WORK/previous.rgb" "$WORK/after.rgb" 640 480 8) || return 1
+    awk -v m="$share" 'BEGIN { exit !(m >= 0.9) }'
+}
+
+case_keypad_moves_view() {
+    prepare_folder
+    replay_picture quazo-replay 60
+    start_game
+    wait_window
+    poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
+    shot "$WORK/before.rgb" || fail "no screenshot"
+    local start elapsed moved shift share
+    start=$(now_ms)
+    xdotool keydown KP_6
+    poll 20 view_moved
+    moved=$?
+    elapsed=$(($(now_ms) - start))
+    xdotool keyup KP_6
+    ((moved == 0)) || fail "keypad 6 held for ${elapsed} ms did not move the view"
+    # The hero starts at x 160 and the view follows once it passes x 460: 300 pixels, 75 frames of
+    # 4 pixels, 1.25 s at 60 Hz. A game running faster than its frames moves the view at once.
+    ((elapsed >= 1000)) || fail "the view moved after ${elapsed} ms: faster than 4 pixels a frame at 60 Hz"
+    # Released, the hero finishes its cell and stops; the view stops with it.
+    poll 10 view_settled || fail "the view does not stop after the key is released"
+    read -r shift share < <(view_shift)
+    note "view moved $shift pixels east after ${elapsed} ms of keypad 6 (match $share)"
+    ((shift > 0)) || fail "the view moved by $shift pixels, not east"
+    # The view keeps the hero 460 pixels from its left edge, and the hero stops on a cell.
+    ((shift % 16 == 4)) || fail "the view stopped at a shift of $shift, not with the hero on a cell"
+    escape_ends_with_zero
+}
+
+case_shot_audible() {
+    prepare_folder
+    silence_music
+    start_game
+    wait_window
+    poll 20 audio_at_least $BYTES_PER_SECOND || fail "no sound output recorded"
+    local quiet
+    quiet=$(peak_from 0)
+    ((quiet <= 64)) || fail "the output is not silent before the shot (peak $quiet)"
+    local from
+    from=$(audio_bytes)
+    xdotool keydown Shift_L
+    poll 10 louder_than "$from" 2000
+    local heard=$?
+    xdotool keyup Shift_L
+    ((heard == 0)) || fail "Left Shift made no shot audible (peak $(peak_from "$from"))"
+    note "shot peak $(peak_from "$from")"
+    escape_ends_with_zero
+}
+
+case_music_audible() {
+    prepare_folder
+    start_game
+    wait_window
+    poll 20 louder_than 0 500 || fail "the tune is not heard (peak $(peak_from 0))"
+    escape_ends_with_zero
+}
+
+wm_running() { [ -n "$(xdotool search --name '^Openbox$' 2>/dev/null)" ]; }
+
+case_alt_enter_twice() {
+    # Full screen on X is the window manager's work (_NET_WM_STATE_FULLSCREEN), as on every desktop.
+    command -v openbox >/dev/null || fail "the full-screen case needs a window manager: apt-get install openbox"
+    openbox --sm-disable >/dev/null 2>&1 &
+    WM_PID=$!
+    poll 10 wm_running || fail "openbox did not start"
+    prepare_folder
+    replay_picture quazo-replay 60
+    start_game
+    wait_window
+    poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
+    xdotool key alt+Return
+    poll 10 geometry_is 1024x768 || fail "Alt+Enter did not fill the display (window $(geometry))"
+    # Full screen shows the same scene scaled; the 16-bit picture lands on the 24-bit display.
+    xdotool key alt+Return
+    poll 10 geometry_is 640x480 || fail "the second Alt+Enter did not return to 640x480 (window $(geometry))"
+    poll 20 shows_scene 0.80 || fail "after the switches the map is not shown again (match $MATCH)"
+    alive || fail "the program ended during the switches"
+    escape_ends_with_zero
+}
+
+missing_file_ends_at_once() {
+    prepare_folder
+    rm -f "$GAME_DIR/$1"
+    start_game
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE without $1"
+    no_window || fail "a window is left without $1"
+}
+
+case_missing_map() { missing_file_ends_at_once Map.fmp; }
+case_missing_music() { missing_file_ends_at_once Music.Mid; }
+
+case_missing_blaster() {
+    prepare_folder
+    silence_music
+    rm -f "$GAME_DIR/BLASTER.WAV"
+    start_game
+    wait_window
+    poll 20 audio_at_least $BYTES_PER_SECOND || fail "no sound output recorded"
+    local from
+    from=$(audio_bytes)
+    xdotool keydown Shift_L
+    # Firing goes on for a second of sound output: the game runs, and stays silent.
+    poll 10 audio_at_least $((from + BYTES_PER_SECOND))
+    xdotool keyup Shift_L
+    alive || fail "the game ended without BLASTER.WAV"
+    local peak
+    peak=$(peak_from 0)
+    ((peak <= 64)) || fail "a sound was heard without BLASTER.WAV (peak $peak)"
+    escape_ends_with_zero
+}
+
+case_crowd() {
+    prepare_folder
+    replay_picture quazo-replay-crowd 60
+    start_game quazo-crowd
+    wait_window
+    # A thousand wanderers cover more of the map, and they move.
+    poll 30 shows_scene 0.50 || fail "quazo-crowd shows no map (match $MATCH)"
+    escape_ends_with_zero
+}
+
+declare -F "case_$CASE" >/dev/null || fail "no such case"
+"case_$CASE"
+note "passed"

@@ -1,0 +1,160 @@
+// tests/game/camera_draw_test.cpp -- the camera's follow and clamp, and the order the layers and actors
+// are painted in, read back from the presented picture.
+#include <gtest/gtest.h>
+
+#include "actors/bullet.h"
+#include "actors/explosion.h"
+#include "actors/wanderer.h"
+#include "game_fixture.h"
+#include "map/tile_map.h"
+
+namespace {
+
+using namespace gametest;
+
+TEST(Camera, StartsCentredOnTheHeroAndTheFirstDrawBringsItIntoTheMap) {
+    GameOnFixture run({60, 50}, 0);
+    ASSERT_TRUE(run.game().isReady());
+    EXPECT_EQ(run.hero().x, 160);
+    EXPECT_EQ(run.hero().y, 160);
+    EXPECT_EQ(run.game().cameraX, -136);
+    EXPECT_EQ(run.game().cameraY, -56);
+    run.game().draw();
+    EXPECT_EQ(run.game().cameraX, 0);
+    EXPECT_EQ(run.game().cameraY, 0);
+    EXPECT_EQ(run.game().map->scrollX(), 0);
+    EXPECT_EQ(run.game().map->scrollY(), 0);
+}
+
+// One draw from a given camera with the hero at a given place, on maps of several sizes.
+struct FollowCase {
+    const char* name;
+    int mapWidth, mapHeight;  // cells
+    int cameraX, cameraY;     // before the draw
+    int heroX, heroY;
+    int expectX, expectY;
+};
+
+class CameraFollow : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(CameraFollow, FollowsTheMarginsAndStaysInsideTheMap) {
+    const FollowCase& c = GetParam();
+    GameOnFixture run({c.mapWidth, c.mapHeight}, 0);
+    ASSERT_TRUE(run.game().isReady());
+    run.game().cameraX = c.cameraX;
+    run.game().cameraY = c.cameraY;
+    run.hero().x = c.heroX;
+    run.hero().y = c.heroY;
+    run.game().draw();
+    EXPECT_EQ(run.game().cameraX, c.expectX);
+    EXPECT_EQ(run.game().cameraY, c.expectY);
+}
+
+// The big map is 200 x 100 cells: 3200 x 1600 pixels.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraFollow,
+    ::testing::Values(
+        FollowCase{"InsideTheMarginsStays", 200, 100, 100, 100, 400, 300, 100, 100},
+        FollowCase{"RightMarginLastPixelStays", 200, 100, 0, 0, 460, 200, 0, 0},
+        FollowCase{"PastRightMarginFollows", 200, 100, 0, 0, 464, 200, 4, 0},
+        FollowCase{"LeftMarginLastPixelStays", 200, 100, 400, 0, 550, 200, 400, 0},
+        FollowCase{"PastLeftMarginFollows", 200, 100, 400, 0, 546, 200, 396, 0},
+        FollowCase{"PastBottomMarginFollows", 200, 100, 0, 0, 200, 354, 0, 4},
+        FollowCase{"PastTopMarginFollows", 200, 100, 0, 300, 200, 396, 0, 296},
+        FollowCase{"RightEdgeHoldsAtMapWidthLessView", 200, 100, 2500, 0, 3150, 200, 2560, 0},
+        FollowCase{"BottomEdgeHoldsAtMapHeightLessView", 200, 100, 0, 1000, 200, 1550, 0, 1120},
+        FollowCase{"LeftAndTopEdgesHoldAtZero", 200, 100, 50, 50, 10, 10, 0, 0},
+        FollowCase{"MapAsLargeAsTheViewStaysAtZero", 40, 30, 0, 0, 590, 430, 0, 0},
+        FollowCase{"NarrowMapKeepsZeroAcross", 20, 100, 0, 0, 280, 800, 0, 450},
+        FollowCase{"LowMapKeepsZeroDown", 200, 10, 0, 0, 900, 130, 440, 0}),
+    [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
+
+TEST(Camera, WalkingRightMovesWithTheHeroOnceItPassesTheMargin) {
+    GameOnFixture run({200, 50}, 0);
+    ASSERT_TRUE(run.game().isReady());
+    run.game().draw();
+    int firstMove = -1;
+    for (int frame = 1; frame <= 120; ++frame) {
+        run.holdKeys({KeyNumpad6});
+        run.game().update();
+        const int before = run.game().cameraX;
+        run.game().draw();
+        if (run.game().cameraX != before && firstMove < 0) firstMove = frame;
+        if (firstMove > 0 && frame > firstMove) {
+            EXPECT_EQ(run.hero().x - run.game().cameraX, 460) << "frame " << frame;
+        }
+    }
+    // From x = 160 at 4 pixels per frame, the hero passes 460 on its 76th step.
+    EXPECT_EQ(firstMove, 76);
+}
+
+// Pixels of the presented picture: what lies on top where actors and the foreground overlap. The
+// foreground covers cells (20..23, 20..23), pixels 320 to 383, and the camera sits at (0, 0).
+class DrawOrder : public ::testing::Test {
+protected:
+    DrawOrder() : run(layout(), 0) {}
+    static MapLayout layout() {
+        MapLayout l{60, 50, {}, {}};
+        for (int y = 20; y < 24; ++y)
+            for (int x = 20; x < 24; ++x) l.foreground.push_back({x, y});
+        return l;
+    }
+    GameOnFixture run;
+};
+
+TEST_F(DrawOrder, LayersAndPassesStackInTheirFixedOrder) {
+    ASSERT_TRUE(run.game().isReady());
+    CWorld& world = *run.game().world;
+    // A wanderer under the hero, facing north (frame 8); the hero faces south (frame 12).
+    CWanderer* under = new CWanderer(world);
+    under->x = 176;
+    under->y = 176;
+    under->setStateDir(StateIdle, 0);
+    // A wanderer and an explosion on the foreground cells.
+    CWanderer* hidden = new CWanderer(world);
+    hidden->x = 320;
+    hidden->y = 320;
+    CExplosion* blast = new CExplosion(world);
+    blast->x = 368;
+    blast->y = 368;
+    blast->setStateDir(StateMoving, 4);
+    run.drawAndPresent();
+    ASSERT_EQ(run.game().cameraX, 0);
+
+    EXPECT_EQ(run.pixel(150, 150), FloorColor);
+    EXPECT_EQ(run.pixel(190, 190), heroFrameColor(12)) << "the hero covers the wanderer";
+    EXPECT_EQ(run.pixel(215, 215), heroFrameColor(8)) << "the wanderer beyond the hero";
+    EXPECT_EQ(run.pixel(330, 330), ForegroundColor) << "wanderers pass under the foreground";
+    EXPECT_EQ(run.pixel(375, 375), explosionFrameColor(0)) << "explosions lie over the foreground";
+    EXPECT_EQ(run.pixel(390, 390), explosionFrameColor(0)) << "and over the floor";
+}
+
+TEST_F(DrawOrder, TheHeroPassesUnderTheForegroundToo) {
+    ASSERT_TRUE(run.game().isReady());
+    // Half on the foreground cells: the hero shows only outside them.
+    run.hero().x = 296;
+    run.hero().y = 296;
+    run.drawAndPresent();
+    ASSERT_EQ(run.game().cameraX, 0);
+    ASSERT_EQ(run.game().cameraY, 0);
+    EXPECT_EQ(run.pixel(300, 300), heroFrameColor(12));
+    EXPECT_EQ(run.pixel(330, 330), ForegroundColor);
+}
+
+TEST_F(DrawOrder, ABulletEndingThisFrameIsNotDrawnButItsExplosionIs) {
+    ASSERT_TRUE(run.game().isReady());
+    CBullet* bullet = new CBullet(*run.game().world);
+    // Flying west from x = -8: its first step lands on x = -16, outside the map, which ends it.
+    bullet->x = -8;
+    bullet->y = 192;
+    bullet->setStateDir(StateMoving, 6);
+    run.game().updateActors();
+    ASSERT_EQ(run.game().actors->count(), 2);
+    EXPECT_EQ(run.game().actors->get(1)->kind, KindExplosion);
+    run.drawAndPresent();
+    // The explosion, centred on the bullet at (-24, 184), shows its last eight columns.
+    EXPECT_EQ(run.pixel(3, 190), explosionFrameColor(0));
+    EXPECT_EQ(run.pixel(8, 190), FloorColor);
+}
+
+}  // namespace

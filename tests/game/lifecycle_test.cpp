@@ -1,0 +1,175 @@
+// tests/game/lifecycle_test.cpp -- CGame's start-up chain, its failures, release and reload.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "actors/actor_list.h"
+#include "actors/hero.h"
+#include "actors/world.h"
+#include "game/game.h"
+#include "kit/screen.h"
+#include "kit/soft/headless/headless.h"
+#include "map/tile_map.h"
+#include "support/data_folder.h"
+
+namespace {
+
+using testsupport::DataFolder;
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DataFolder::sourceHasData()) GTEST_SKIP() << "the data files are not built";
+        headless::clearRecords();
+        headless::setMidiAvailable(true);
+        headless::setSoundDeviceAvailable(true);
+        ASSERT_NE(screen.openWindowed(nullptr, 640, 480), 0);
+    }
+    void TearDown() override {
+        headless::setMidiAvailable(true);
+        headless::setSoundDeviceAvailable(true);
+    }
+    Screen screen;
+};
+
+TEST_F(LifecycleTest, FullStartHoldsEveryResource) {
+    DataFolder data;
+    CGame game(&screen, nullptr, nullptr, 5);
+    ASSERT_TRUE(game.isReady());
+    EXPECT_EQ(game.failedStep(), StartStep::None);
+    EXPECT_TRUE(game.hasResources());
+    ASSERT_NE(game.world, nullptr);
+    EXPECT_EQ(game.world->getSheet(HeroSheet), game.heroSheet);
+    EXPECT_EQ(game.world->getSheet(BulletSheet), game.bulletSheet);
+    EXPECT_EQ(game.world->getSheet(ExplosionSheet), game.explosionSheet);
+    EXPECT_EQ(game.world->getActorList(), game.actors);
+    EXPECT_EQ(game.world->getMap(), game.map);
+    EXPECT_EQ(game.actors->count(), 1 + 5);
+    EXPECT_EQ(game.actors->get(0), game.hero);
+    EXPECT_TRUE(headless::musicPlaying());
+}
+
+// Each missing piece stops the chain at its own link, or not at all.
+struct ChainCase {
+    const char* name;
+    const char* missingFile;  // or null
+    bool midi;
+    bool soundDevice;
+    bool ready;
+    StartStep failed;
+};
+
+class ChainTest : public LifecycleTest, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ChainTest, StopsAtTheFirstFailingLink) {
+    const ChainCase& c = GetParam();
+    headless::setMidiAvailable(c.midi);
+    headless::setSoundDeviceAvailable(c.soundDevice);
+    DataFolder data;
+    if (c.missingFile) data.remove(c.missingFile);
+    CGame game(&screen, nullptr, nullptr, 3);
+    EXPECT_EQ(game.isReady(), c.ready);
+    EXPECT_EQ(game.failedStep(), c.failed);
+    EXPECT_EQ(game.hasResources(), c.ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ChainTest,
+    ::testing::Values(ChainCase{"MissingMap", "Map.fmp", true, true, false, StartStep::Map},
+                      ChainCase{"MissingMusic", "Music.Mid", true, true, false, StartStep::Music},
+                      ChainCase{"NoMidiDevice", nullptr, false, true, false, StartStep::Music},
+                      // A missing shot sound or sound device only makes firing silent.
+                      ChainCase{"MissingShot", "BLASTER.WAV", true, true, true, StartStep::None},
+                      ChainCase{"NoSoundDevice", nullptr, true, false, true, StartStep::None},
+                      // A sheet whose bitmap is missing is still made and draws nothing.
+                      ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None},
+                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None}),
+    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, ChainStoppedBeforeTheMusicNeverTouchesTheSequencer) {
+    DataFolder data({"Map.fmp"});
+    {
+        CGame game(&screen, nullptr, nullptr, 1);
+        EXPECT_FALSE(game.isReady());
+        EXPECT_EQ(game.music, nullptr);
+    }
+    EXPECT_TRUE(headless::musicCommands().empty());
+}
+
+TEST_F(LifecycleTest, TeardownClosesTheMusicTwice) {
+    DataFolder data;
+    { CGame game(&screen, nullptr, nullptr, 1); }
+    const auto& commands = headless::musicCommands();
+    ASSERT_GE(commands.size(), 5u);
+    EXPECT_EQ(commands[commands.size() - 1], "close all");
+    EXPECT_EQ(commands[commands.size() - 2], "close all");
+    EXPECT_FALSE(headless::musicPlaying());
+}
+
+TEST_F(LifecycleTest, ReleaseDropsWhatLivesOnSurfacesAndReloadMakesItAnew) {
+    DataFolder data;
+    CGame game(&screen, nullptr, nullptr, 4);
+    ASSERT_TRUE(game.isReady());
+    game.hero->x = 400;
+    SoundSample* sound = game.fireSound;
+    MusicPlayer* music = game.music;
+
+    EXPECT_TRUE(game.release());
+    EXPECT_EQ(game.world, nullptr);
+    EXPECT_EQ(game.actors, nullptr);
+    EXPECT_EQ(game.map, nullptr);
+    EXPECT_EQ(game.hero, nullptr);
+    EXPECT_EQ(game.heroSheet, nullptr);
+    EXPECT_FALSE(game.hasResources());
+    EXPECT_TRUE(game.release()) << "a second release finds nothing to free";
+
+    const size_t commandsBefore = headless::musicCommands().size();
+    EXPECT_TRUE(game.reload());
+    EXPECT_TRUE(game.hasResources());
+    EXPECT_EQ(game.hero->x, 160);
+    EXPECT_EQ(game.hero->y, 160);
+    EXPECT_EQ(game.actors->count(), 1 + 4);
+    EXPECT_EQ(game.fireSound, sound);
+    EXPECT_EQ(game.music, music);
+    EXPECT_EQ(headless::musicCommands().size(), commandsBefore) << "the music plays on";
+    EXPECT_TRUE(game.isReady());
+}
+
+TEST_F(LifecycleTest, FailedReloadLeavesNoResourcesToRunOn) {
+    DataFolder data;
+    CGame game(&screen, nullptr, nullptr, 2);
+    ASSERT_TRUE(game.isReady());
+    game.release();
+    data.remove("Map.fmp");
+    EXPECT_FALSE(game.reload());
+    EXPECT_FALSE(game.hasResources());
+}
+
+TEST_F(LifecycleTest, TwoGamesDrawFromTheirOwnGenerators) {
+    DataFolder data;
+    CGame first(&screen, nullptr, nullptr, 0);
+    CGame second(&screen, nullptr, nullptr, 0);
+    EXPECT_EQ(first.random().state(), second.random().state());
+    first.random().next();
+    EXPECT_NE(first.random().state(), second.random().state());
+}
+
+TEST(RandomTest, SequenceFromTheSeedTheGameUses) {
+    Random random;
+    EXPECT_EQ(random.state(), 1u);
+    EXPECT_EQ(random.next(), 41);  // the game's seed
+    random.seed(41);
+    // state = state * 214013 + 2531011, result (state >> 16) & 0x7FFF
+    uint32_t state = 41;
+    for (int i = 0; i < 1000; ++i) {
+        state = state * 214013u + 2531011u;
+        ASSERT_EQ(random.next(), static_cast<int32_t>((state >> 16) & 0x7FFF)) << "draw " << i;
+    }
+    Random fresh;
+    fresh.seed(41);
+    EXPECT_EQ(fresh.next(), 172);
+    EXPECT_EQ(fresh.next(), 22420);
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// tests/game/replay_test.cpp -- quazo-replay: its options and key scripts, its outcomes, the golden
+// trace of a short run, and the crowd's run being the same every time.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "tools/replay/replay_options.h"
+
+namespace {
+
+using namespace gametest;
+namespace fs = std::filesystem;
+
+// ---- options and key scripts ----
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<const char*> args;
+    const char* errorPart;  // null: accepted
+};
+
+class Arguments : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(Arguments, AreAcceptedOrRefusedWithAReason) {
+    const ArgumentCase& c = GetParam();
+    std::vector<const char*> argv = {"quazo-replay"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    replay::Options options;
+    std::string error;
+    const bool accepted = replay::parseArguments(static_cast<int>(argv.size()), argv.data(), options, error);
+    if (!c.errorPart) {
+        EXPECT_TRUE(accepted) << error;
+    } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Arguments,
+    ::testing::Values(
+        ArgumentCase{"None", {}, nullptr},
+        ArgumentCase{"All", {"--data", "d", "--frames", "9", "--keys", "k", "--trace", "t", "--shot", "3:a.png",
+                             "--shot", "b.png", "--wanderers", "0", "--depth", "8", "--switch-at", "2", "--switch-at",
+                             "5", "--seed-check"},
+                     nullptr},
+        ArgumentCase{"UnknownOption", {"--fast"}, "--fast"},
+        ArgumentCase{"MissingValue", {"--frames"}, "needs a value"},
+        ArgumentCase{"ZeroFrames", {"--frames", "0"}, "--frames"},
+        ArgumentCase{"NegativeFrames", {"--frames", "-3"}, "--frames"},
+        ArgumentCase{"FramesNotANumber", {"--frames", "12x"}, "--frames"},
+        ArgumentCase{"HugeFrames", {"--frames", "99999999999999999999"}, "--frames"},
+        ArgumentCase{"BadDepth", {"--depth", "15"}, "--depth"},
+        ArgumentCase{"ShotNotPng", {"--shot", "out.bmp"}, ".png"},
+        ArgumentCase{"ShotBeyondTheRun", {"--frames", "3", "--shot", "4:a.png"}, "beyond"},
+        ArgumentCase{"ShotFrameZero", {"--shot", "0:a.png"}, "--shot"},
+        ArgumentCase{"SwitchBeyondTheRun", {"--switch-at", "2"}, "beyond"},
+        ArgumentCase{"NegativeWanderers", {"--wanderers", "-1"}, "--wanderers"}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+TEST(Arguments, ShotsKeepTheirFramesAndPaths) {
+    const char* argv[] = {"quazo-replay", "--frames", "5", "--shot", "2:dir/a.png", "--shot", "last.png"};
+    replay::Options options;
+    std::string error;
+    ASSERT_TRUE(replay::parseArguments(7, argv, options, error)) << error;
+    ASSERT_EQ(options.shots.size(), 2u);
+    EXPECT_EQ(options.shots[0].frame, 2);
+    EXPECT_EQ(options.shots[0].path, "dir/a.png");
+    EXPECT_EQ(options.shots[1].frame, 0);
+    EXPECT_EQ(options.shots[1].path, "last.png");
+}
+
+TEST(KeyScript, ReadsSpansSkippingBlanksAndComments) {
+    std::vector<headless::KeySpan> spans;
+    std::string error;
+    ASSERT_TRUE(replay::parseKeyScript("# walk, then fire\n\n1 8 kp6\r\n  \n9 9 lshift kp8 0x1c\n", spans, error))
+        << error;
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].first, 1);
+    EXPECT_EQ(spans[0].last, 8);
+    EXPECT_EQ(spans[0].scanCodes, (std::vector<uint16_t>{KeyNumpad6}));
+    EXPECT_EQ(spans[1].scanCodes, (std::vector<uint16_t>{KeyLeftShift, KeyNumpad8, 0x1C}));
+}
+
+struct BadScriptCase {
+    const char* name;
+    const char* text;
+    const char* errorPart;
+};
+
+class BadKeyScript : public ::testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadKeyScript, NamesTheLine) {
+    std::vector<headless::KeySpan> spans;
+    std::string error;
+    EXPECT_FALSE(replay::parseKeyScript(GetParam().text, spans, error));
+    EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadKeyScript,
+    ::testing::Values(BadScriptCase{"NoKeys", "1 2 kp6\n3 4\n", "line 2"},
+                      BadScriptCase{"UnknownKey", "# x\n1 2 kp5\n", "line 2: unknown key 'kp5'"},
+                      BadScriptCase{"FrameZero", "0 2 kp6\n", "line 1"},
+                      BadScriptCase{"LastBeforeFirst", "5 4 kp6\n", "line 1"},
+                      BadScriptCase{"MissingLast", "5\n", "line 1"},
+                      BadScriptCase{"ScanCodeTooLong", "1 1 0x100\n", "line 1"},
+                      BadScriptCase{"ScanCodeNotHex", "1 1 0xg1\n", "line 1"}),
+    [](const ::testing::TestParamInfo<BadScriptCase>& info) { return std::string(info.param.name); });
+
+// ---- the program ----
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome runProgram(const char* program, const std::string& args, const fs::path& scratch) {
+    const fs::path out = scratch / "stdout.txt";
+    const fs::path err = scratch / "stderr.txt";
+    const std::string command = std::string(program) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = readText(out);
+    outcome.err = readText(err);
+    return outcome;
+}
+
+// The short run of the golden trace: walk east two cells, stop, fire a fan at the wall column 20,
+// then walk south while the explosions play.
+MapLayout goldenLayout() {
+    MapLayout layout{60, 50, {}, {}};
+    for (int y = 0; y < 50; ++y) layout.walls.push_back({20, y});
+    return layout;
+}
+const char* const GoldenKeys = "# golden run\n1 8 kp6\n10 10 lshift\n30 37 kp2\n";
+constexpr int GoldenFrames = 50;
+
+class ReplayProgram : public ::testing::Test {
+protected:
+    ReplayProgram() : fixture(goldenLayout()) {
+        char pattern[] = "/tmp/quazo-replay-test-XXXXXX";
+        scratch = mkdtemp(pattern);
+    }
+    ~ReplayProgram() override {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+    std::string data() const { return "--data " + fixture.path().string(); }
+
+    FixtureFolder fixture;
+    fs::path scratch;
+};
+
+TEST_F(ReplayProgram, TheShortRunMatchesTheGoldenTrace) {
+    writeFile(scratch / "keys.txt", std::vector<uint8_t>(GoldenKeys, GoldenKeys + std::strlen(GoldenKeys)));
+    const fs::path trace = scratch / "trace.jsonl";
+    const Outcome outcome =
+        runProgram(QUAZO_REPLAY, data() + " --wanderers 3 --frames " + std::to_string(GoldenFrames) + " --keys " +
+                                     (scratch / "keys.txt").string() + " --trace " + trace.string(),
+                   scratch);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const fs::path golden = fs::path(QUAZO_GAME_TEST_DIR) / "golden" / "short_run.jsonl";
+    if (std::getenv("QUAZO_UPDATE_GOLDEN")) fs::copy_file(trace, golden, fs::copy_options::overwrite_existing);
+
+    std::istringstream expected(readText(golden));
+    std::istringstream actual(readText(trace));
+    std::string want;
+    std::string got;
+    int line = 0;
+    while (std::getline(expected, want)) {
+        ++line;
+        ASSERT_TRUE(std::getline(actual, got)) << "the trace ends before line " << line;
+        ASSERT_EQ(got, want) << "first difference on line " << line;
+    }
+    EXPECT_EQ(line, GoldenFrames);
+    EXPECT_FALSE(std::getline(actual, got)) << "the trace is longer than the golden one";
+}
+
+TEST_F(ReplayProgram, WritesThePicturesAskedFor) {
+    const fs::path early = scratch / "early.png";
+    const fs::path last = scratch / "last.png";
+    const Outcome outcome = runProgram(
+        QUAZO_REPLAY, data() + " --frames 3 --depth 16 --switch-at 2 --shot 1:" + early.string() + " --shot " + last.string(),
+        scratch);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const fs::path& picture : {early, last}) {
+        const std::string bytes = readText(picture);
+        ASSERT_GT(bytes.size(), 33u) << picture;
+        EXPECT_EQ(bytes.substr(1, 3), "PNG");
+        // IHDR: 640 x 480.
+        EXPECT_EQ(bytes.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xe0", 8));
+    }
+}
+
+TEST_F(ReplayProgram, ASwitchStartsTheHeroOverBeforeItsFrame) {
+    const std::string script = "1 6 kp6\n";
+    writeFile(scratch / "keys.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    const fs::path trace = scratch / "trace.jsonl";
+    const Outcome outcome = runProgram(QUAZO_REPLAY,
+                                       data() + " --wanderers 0 --frames 6 --switch-at 5 --keys " +
+                                           (scratch / "keys.txt").string() + " --trace " + trace.string(),
+                                       scratch);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    std::istringstream lines(readText(trace));
+    std::vector<std::string> frames;
+    for (std::string line; std::getline(lines, line);) frames.push_back(line);
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_NE(frames[3].find("\"actors\":[[1,176,160,"), std::string::npos) << frames[3];
+    EXPECT_NE(frames[4].find("\"actors\":[[1,164,160,"), std::string::npos) << frames[4];
+}
+
+TEST_F(ReplayProgram, SeedCheckPrintsTheFirstWandererCells) {
+    // The spawn fixture of the population test: the first three cells are (5, 22), (24, 11), (25, 27).
+    FixtureFolder spawn({40, 30, {{13, 12}, {10, 15}, {6, 22}}, {}});
+    const Outcome outcome =
+        runProgram(QUAZO_REPLAY, "--data " + spawn.path().string() + " --wanderers 3 --seed-check", scratch);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "wanderer 0: cell (5, 22)\nwanderer 1: cell (24, 11)\nwanderer 2: cell (25, 27)\n");
+}
+
+struct FailureCase {
+    const char* name;
+    const char* args;  // after the data folder
+    const char* removeFile;
+    int exitCode;
+    const char* errorPart;
+};
+
+class ReplayOutcome : public ReplayProgram, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ReplayOutcome, ExitsWithItsCodeAndOneLineReason) {
+    const FailureCase& c = GetParam();
+    if (c.removeFile) fs::remove(fixture.path() / c.removeFile);
+    const Outcome outcome = runProgram(QUAZO_REPLAY, data() + " " + c.args, scratch);
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_NE(outcome.err.find(c.errorPart), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplayOutcome,
+    ::testing::Values(FailureCase{"UsageError", "--frames x", nullptr, 1, "--frames"},
+                      FailureCase{"MissingKeyScript", "--keys /nonexistent/keys.txt", nullptr, 1, "keys.txt"},
+                      FailureCase{"MissingMap", "--frames 2", "Map.fmp", 2, "map"},
+                      FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReplayProgram, ABadKeyScriptNamesItsLine) {
+    const std::string script = "1 4 kp6\nnine 10 kp2\n";
+    writeFile(scratch / "bad.txt", std::vector<uint8_t>(script.begin(), script.end()));
+    const Outcome outcome = runProgram(QUAZO_REPLAY, data() + " --keys " + (scratch / "bad.txt").string(), scratch);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.err.find("line 2"), std::string::npos) << outcome.err;
+}
+
+// ---- the crowd ----
+
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+TEST(CrowdReplay, TwoThousandFramesGiveTheSameTraceTwice) {
+    // 160 x 120 cells with scattered walls, so wanderers stop and bullets end.
+    MapLayout layout{160, 120, {}, {}};
+    for (int y = 5; y < 120; y += 7)
+        for (int x = (y * 3) % 11; x < 160; x += 11) layout.walls.push_back({x, y});
+    FixtureFolder fixture(layout);
+    const std::string keys =
+        "# walk east, fire, walk south-east, fire, walk back west\n"
+        "1 200 kp6\n201 400 lshift\n401 700 kp3\n701 900 lshift\n901 1400 kp4\n1401 1600 lshift kp8\n"
+        "1601 2000 lshift\n";
+    writeFile(fixture.path() / "keys.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
+    const fs::path& dir = fixture.path();
+    // Both runs at once: each is a separate process with its own trace.
+    std::string command;
+    for (int run = 0; run < 2; ++run) {
+        const std::string name = std::to_string(run);
+        command += std::string(QUAZO_REPLAY_CROWD) + " --data " + dir.string() + " --frames 2000 --keys " +
+                   (dir / "keys.txt").string() + " --trace " + (dir / ("trace" + name + ".jsonl")).string() +
+                   " 2>" + (dir / ("stderr" + name + ".txt")).string() + " & ";
+    }
+    command += "wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<uint64_t> hashes;
+    for (int run = 0; run < 2; ++run) {
+        const std::string name = std::to_string(run);
+        EXPECT_EQ(readText(dir / ("stderr" + name + ".txt")), "");
+        const std::string text = readText(dir / ("trace" + name + ".jsonl"));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2000);
+        EXPECT_NE(text.find("\"sounds\":1"), std::string::npos) << "the script fires";
+        hashes.push_back(fnv1a(text));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// tests/kit/surface_test.cpp -- software surfaces: the fast copies against the reference, bad
+// rectangles, fills, uploads, lost surfaces and the test hooks the map relies on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bmp_writer.h"
+#include "kit/pixel_format.h"
+#include "kit/screen.h"
+#include "kit/soft/blit.h"
+#include "kit/soft/headless/headless.h"
+#include "kit/soft/soft_testing.h"
+
+namespace {
+
+std::unique_ptr<Screen> openScreen(int depth, int width = 64, int height = 48) {
+    auto screen = std::make_unique<Screen>();
+    if (depth == 15) {
+        screen->openFullScreen(nullptr, width, height, 15, 0);
+    } else {
+        headless::setDesktopDepth(*screen, depth);
+        screen->openWindowed(nullptr, width, height);
+    }
+    return screen;
+}
+
+// Fills a surface with values drawn from a few, so keyed copies meet the key often.
+void scribble(Surface& surface, uint32_t seed, uint32_t key) {
+    std::mt19937 random(seed);
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            softtest::setPixel(surface, x, y, random() % 3 == 0 ? key : random());
+}
+
+std::vector<uint32_t> pixelsOf(const Surface& surface) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x) out.push_back(softtest::pixelAt(surface, x, y));
+    return out;
+}
+
+class SurfaceAtDepth : public ::testing::TestWithParam<int> {};
+
+TEST_P(SurfaceAtDepth, FastCopiesMatchTheReference) {
+    auto screen = openScreen(GetParam());
+    Surface source(*screen, 37, 29);
+    Surface fast(*screen, 40, 30);
+    Surface slow(*screen, 40, 30);
+    const uint32_t key = GetParam() == 8 ? 0x5Au : kit::packRgb(screen->pixelFormat(), 0x80, 0x40, 0x20);
+    source.setSourceColorKey(key);
+    struct Case {
+        int x, y;
+        Rect rect;
+        bool keyed;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0, 37, 29}, false}, {0, 0, {0, 0, 37, 29}, true},  {3, 1, {1, 2, 17, 18}, true},
+        {23, 14, {20, 13, 37, 29}, true}, {5, 7, {0, 0, 1, 1}, true}, {2, 2, {4, 4, 35, 5}, false},
+    };
+    int seed = 1;
+    for (const Case& c : cases) {
+        scribble(source, seed++, key);
+        scribble(fast, seed, key);
+        scribble(slow, seed++, key);
+        ASSERT_EQ(fast.blitFast(c.x, c.y, source, c.rect, c.keyed), KitOk);
+        LockedPixels s, d;
+        ASSERT_TRUE(source.lock(s));
+        ASSERT_TRUE(slow.lock(d));
+        const int bpp = screen->pixelFormat().bytesPerPixel();
+        soft::referenceCopyPixels({d.pixels + c.y * d.pitch + c.x * bpp, d.pitch},
+                                  {s.pixels + c.rect.top * s.pitch + c.rect.left * bpp, s.pitch}, c.rect.width(),
+                                  c.rect.height(), bpp, c.keyed, key);
+        EXPECT_EQ(pixelsOf(fast), pixelsOf(slow)) << "case at " << c.x << "," << c.y << " keyed " << c.keyed;
+    }
+}
+
+TEST_P(SurfaceAtDepth, KeyedCopyLeavesKeyPixelsAndCopiesTheRest) {
+    auto screen = openScreen(GetParam());
+    Surface source(*screen, 2, 1);
+    Surface dest(*screen, 2, 1);
+    const uint32_t other = GetParam() == 8 ? 7u : kit::packRgb(screen->pixelFormat(), 255, 255, 255);
+    source.setSourceColorKey(0);
+    softtest::setPixel(source, 0, 0, 0);
+    softtest::setPixel(source, 1, 0, other);
+    dest.clear(GetParam() == 8 ? 3u : kit::packRgb(screen->pixelFormat(), 0, 0, 255));
+    const uint32_t before = softtest::pixelAt(dest, 0, 0);
+    ASSERT_EQ(dest.blitFast(0, 0, source, {0, 0, 2, 1}, true), KitOk);
+    EXPECT_EQ(softtest::pixelAt(dest, 0, 0), before);
+    EXPECT_EQ(softtest::pixelAt(dest, 1, 0), other);
+}
+
+TEST_P(SurfaceAtDepth, ClearFillsEveryPixel) {
+    auto screen = openScreen(GetParam());
+    Surface surface(*screen, 5, 3);
+    const uint32_t value = GetParam() == 8 ? 0xC3u : kit::packRgb(screen->pixelFormat(), 10, 200, 30);
+    ASSERT_EQ(surface.clear(value), KitOk);
+    for (uint32_t pixel : pixelsOf(surface)) EXPECT_EQ(pixel, value);
+}
+
+TEST_P(SurfaceAtDepth, UploadConvertsToTheSurfaceFormat) {
+    auto screen = openScreen(GetParam());
+    Surface surface(*screen, 4, 2);
+    // Rows of blue, green, red, with a stride wider than the pixels.
+    const uint8_t rows[] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 9, 9,
+                            0, 0, 0,   1, 2, 3, 10, 20, 30, 128, 128, 128, 9, 9};
+    ASSERT_TRUE(surface.uploadBgr24(rows, 4, 2, 14));
+    const PixelFormat format = screen->pixelFormat();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* p = rows + y * 14 + x * 3;
+            const uint32_t expected =
+                format.isPalettised()
+                    ? static_cast<uint32_t>(kit::nearestPaletteIndex(screen->paletteEntries(), 256, p[2], p[1], p[0]))
+                    : kit::packRgb(format, p[2], p[1], p[0]);
+            EXPECT_EQ(softtest::pixelAt(surface, x, y), expected) << x << "," << y;
+        }
+    EXPECT_FALSE(surface.uploadBgr24(rows, 5, 2, 15)) << "a picture wider than the surface";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SurfaceAtDepth, ::testing::Values(8, 15, 16, 24, 32));
+
+TEST(Surface, InvalidRectanglesCopyNothing) {
+    auto screen = openScreen(16);
+    Surface source(*screen, 8, 8);
+    Surface dest(*screen, 10, 10);
+    source.clear(0x1234);
+    dest.clear(0x0F0F);
+    struct Case {
+        int x, y;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {0, 0, {-1, 0, 4, 4}}, {0, 0, {0, -1, 4, 4}}, {0, 0, {0, 0, 9, 4}},  {0, 0, {0, 0, 4, 9}},
+        {0, 0, {4, 4, 4, 8}},  {0, 0, {5, 0, 3, 8}},  {-1, 0, {0, 0, 4, 4}}, {0, -1, {0, 0, 4, 4}},
+        {7, 0, {0, 0, 4, 4}},  {0, 7, {0, 0, 4, 4}},  {2147483647, 0, {0, 0, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dest.blitFast(c.x, c.y, source, c.rect, false), KitInvalidRect)
+            << c.x << "," << c.y << " " << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+    }
+    for (uint32_t pixel : pixelsOf(dest)) EXPECT_EQ(pixel, 0x0F0Fu);
+    EXPECT_EQ(dest.blitFast(2, 2, source, {0, 0, 8, 8}, false), KitOk) << "a copy that just fits";
+}
+
+TEST(Surface, CopyWithinOneSurfaceHandlesOverlap) {
+    auto screen = openScreen(32);
+    Surface surface(*screen, 6, 1);
+    for (int x = 0; x < 6; ++x) softtest::setPixel(surface, x, 0, static_cast<uint32_t>(x + 1));
+    ASSERT_EQ(surface.blitFast(1, 0, surface, {0, 0, 5, 1}, false), KitOk);
+    EXPECT_EQ(pixelsOf(surface), (std::vector<uint32_t>{1, 1, 2, 3, 4, 5}));
+}
+
+TEST(Surface, KeyedCopyWithoutAKeyCopiesEverything) {
+    auto screen = openScreen(16);
+    Surface source(*screen, 1, 1);
+    Surface dest(*screen, 1, 1);
+    source.clear(0);
+    dest.clear(0x5555);
+    ASSERT_FALSE(source.hasSourceColorKey());
+    ASSERT_EQ(dest.blitFast(0, 0, source, {0, 0, 1, 1}, true), KitOk);
+    EXPECT_EQ(softtest::pixelAt(dest, 0, 0), 0u);
+}
+
+TEST(Surface, BadSizesGiveASurfaceWithoutMemory) {
+    auto screen = openScreen(16);
+    for (auto size : {std::pair<int, int>{0, 5}, {5, 0}, {-3, 4}, {20000, 1}, {16384, 16384}}) {
+        Surface surface(*screen, size.first, size.second);
+        EXPECT_FALSE(surface.hasImage());
+        PixelFormat format;
+        EXPECT_FALSE(surface.pixelFormat(format));
+        LockedPixels locked;
+        EXPECT_FALSE(surface.lock(locked));
+        EXPECT_EQ(surface.clear(0), KitFailed);
+    }
+}
+
+TEST(Surface, LostSurfacesRefuseUntilRestored) {
+    auto screen = openScreen(16);
+    Surface source(*screen, 4, 4);
+    Surface dest(*screen, 4, 4);
+    source.clear(1);
+    softtest::markLost(source);
+    EXPECT_TRUE(source.isLost());
+    EXPECT_EQ(dest.blitFast(0, 0, source, {0, 0, 4, 4}, false), KitSurfaceLost);
+    EXPECT_EQ(source.blitFast(0, 0, dest, {0, 0, 4, 4}, false), KitSurfaceLost) << "lost as destination";
+    EXPECT_EQ(source.clear(0), KitSurfaceLost);
+    LockedPixels locked;
+    EXPECT_FALSE(source.lock(locked));
+    const uint8_t pixel[3] = {0, 0, 0};
+    EXPECT_FALSE(source.uploadBgr24(pixel, 1, 1, 3));
+
+    softtest::failRestores(source, 1);
+    EXPECT_NE(source.restore(), KitOk);
+    EXPECT_TRUE(source.isLost());
+    EXPECT_EQ(source.restore(), KitOk);
+    EXPECT_FALSE(source.isLost());
+    EXPECT_EQ(dest.blitFast(0, 0, source, {0, 0, 4, 4}, false), KitOk);
+}
+
+TEST(Surface, ADisplayChangeLosesSurfacesAndRestoreTakesTheNewFormat) {
+    auto screen = openScreen(32);
+    Surface surface(*screen, 4, 4);
+    ASSERT_EQ(screen->openFullScreen(nullptr, 64, 48, 16, 0), 1);
+    EXPECT_TRUE(surface.isLost());
+    EXPECT_FALSE(screen->backBuffer().isLost());
+    ASSERT_EQ(surface.restore(), KitOk);
+    PixelFormat format;
+    ASSERT_TRUE(surface.pixelFormat(format));
+    EXPECT_EQ(format.bitsPerPixel, 16);
+    EXPECT_EQ(screen->backBuffer().blitFast(0, 0, surface, {0, 0, 4, 4}, false), KitOk);
+}
+
+TEST(Surface, NamedBitmapReloadsAfterLoss) {
+    auto screen = openScreen(32);
+    kittest::TempFile file("kit_reload_test.bmp", kittest::makeBmp24(2, 1, {255, 0, 0, 0, 0, 255}));
+    Surface picture(*screen, file.name.c_str());
+    ASSERT_TRUE(picture.hasImage());
+    ASSERT_EQ(picture.width(), 2);
+    const uint32_t red = kit::packRgb(screen->pixelFormat(), 255, 0, 0);
+    EXPECT_EQ(softtest::pixelAt(picture, 0, 0), red);
+    EXPECT_FALSE(picture.hasSourceColorKey());
+
+    softtest::markLost(picture);
+    EXPECT_EQ(picture.drawOpaque(0, 0, screen->backBuffer()), KitSurfaceLost);
+    EXPECT_FALSE(picture.isLost()) << "drawOpaque restores a lost picture";
+    EXPECT_EQ(softtest::pixelAt(picture, 0, 0), red) << "and loads it again";
+    EXPECT_EQ(picture.drawOpaque(0, 0, screen->backBuffer()), KitOk);
+    EXPECT_EQ(softtest::pixelAt(screen->backBuffer(), 1, 0), kit::packRgb(screen->pixelFormat(), 0, 0, 255));
+}
+
+TEST(Surface, MissingBitmapGivesNoImage) {
+    auto screen = openScreen(16);
+    Surface picture(*screen, "no_such_picture.bmp");
+    EXPECT_FALSE(picture.hasImage());
+    EXPECT_EQ(picture.width(), 0);
+    EXPECT_EQ(picture.height(), 0);
+    EXPECT_EQ(picture.drawOpaque(0, 0, screen->backBuffer()), KitFailed);
+    EXPECT_FALSE(picture.reload());
+}
+
+TEST(Surface, BlitHooksFailAfterNAndLogEveryCall) {
+    auto screen = openScreen(16);
+    Surface source(*screen, 4, 4);
+    Surface& dest = screen->backBuffer();
+    softtest::startBlitLog(dest);
+    softtest::failBlitsAfter(dest, 2);
+    EXPECT_EQ(dest.blitFast(0, 0, source, {0, 0, 4, 4}, true), KitOk);
+    EXPECT_EQ(dest.blitFast(4, 0, source, {0, 0, 2, 2}, false), KitOk);
+    EXPECT_EQ(dest.blitFast(8, 0, source, {0, 0, 4, 4}, false), KitFailed);
+    softtest::failBlitsAfter(dest, -1);
+    EXPECT_EQ(dest.blitFast(12, 0, source, {0, 0, 4, 4}, false), KitOk);
+    const auto& log = softtest::blitLog(dest);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].source, &source);
+    EXPECT_TRUE(log[0].keyed);
+    EXPECT_EQ(log[1].x, 4);
+    EXPECT_EQ(log[1].rect.right, 2);
+    EXPECT_FALSE(log[1].keyed);
+    EXPECT_EQ(log[2].result, KitFailed);
+    softtest::stopBlitLog(dest);
+    dest.blitFast(0, 0, source, {0, 0, 4, 4}, false);
+    EXPECT_EQ(softtest::blitLog(dest).size(), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+#!/bin/bash
+# tests/win32/e2e.sh -- one end-to-end case of the real quazo.exe under Wine, on its own X server and
+# PulseAudio null sink, in its own folder. Every process it starts is ended by its id.
+#   e2e.sh CASE WINEPREFIX BIN_DIR WORK_DIR PROBE_EXE
+set -u
+case_name=$1
+export WINEPREFIX=$2
+bin=$3
+dir=$4/$case_name
+probe_source=$5
+here=$(cd "$(dirname "$0")" && pwd)
+
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+title="Quazo - Demo by Tobrik (Lodvik Teram Duvale)"
+
+rm -rf "$dir"
+mkdir -p "$dir/app" "$dir/runtime/pulse"
+chmod 700 "$dir/runtime" "$dir/runtime/pulse"
+cp "$bin/quazo.exe" "$bin/quazo-crowd.exe" "$probe_source" "$dir/app/" || exit 1
+for file in Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV; do
+    cp "$bin/$file" "$dir/app/" || exit 1
+done
+probe="$dir/app/$(basename "$probe_source")"
+
+export XDG_RUNTIME_DIR=$dir/runtime
+export PULSE_RUNTIME_PATH=$dir/runtime/pulse
+export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+sink=quazo_e2e
+
+started=()
+game_pid=
+log() { echo "[$case_name] $*"; }
+fail() {
+    log "FAIL: $*"
+    exit 1
+}
+
+# Windows programs a Wine desktop started for this case: found by the case's own folder in their
+# command line, so nothing of another run is touched.
+case_programs() {
+    local entry pid
+    for entry in /proc/[0-9]*/cmdline; do
+        pid=${entry#/proc/}
+        pid=${pid%/cmdline}
+        tr '\0' ' ' <"$entry" 2>/dev/null | grep -qF "$dir/app/" && echo "$pid"
+    done
+}
+
+cleanup() {
+    local pid
+    started+=($(case_programs))
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        pid=${started[i]}
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    # The prefix's server goes by itself once its last program has ended.
+    timeout 30 wineserver -w 2>/dev/null
+}
+trap cleanup EXIT
+
+# Bounded poll: poll SECONDS COMMAND... succeeds as soon as the command does.
+poll() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    while ((SECONDS < end)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+start_x() {
+    local depth=${1:-24}
+    : >"$dir/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    started+=($!)
+    poll 20 grep -q '[0-9]' "$dir/display" || fail "Xvfb did not start"
+    export DISPLAY=:$(tr -dc 0-9 <"$dir/display")
+}
+
+start_sound() {
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+        --load="module-null-sink sink_name=$sink" \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \
+        >"$dir/pulse.log" 2>&1 &
+    started+=($!)
+    poll 20 pactl info || fail "PulseAudio did not start"
+    pactl set-default-sink "$sink" >/dev/null 2>&1
+}
+
+# The previous case's Wine server belonged to another X server; let it end first.
+timeout 60 wineserver -w 2>/dev/null
+
+start_game() {
+    local program=${1:-quazo.exe}
+    (cd / && exec wine "$dir/app/$program" >"$dir/game.log" 2>&1) &
+    game_pid=$!
+    started+=($game_pid)
+}
+
+start_game_on_desktop() {
+    (cd / && exec wine explorer /desktop=quazo,1024x768 "$dir/app/quazo.exe" >"$dir/game.log" 2>&1) &
+    game_pid=$!
+    started+=($game_pid)
+}
+
+# Prints the probe's line about the main window; fails the case when it does not appear in time.
+window_info() {
+    local prefix=()
+    [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo,1024x768)
+    timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
+}
+
+field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
+
+# Waits up to SECONDS for the game to end and sets exit_code. A finished child stays a zombie until
+# it is waited for, so its state is read rather than probed with a signal.
+exit_code=
+game_finished() { [ ! -e "/proc/$game_pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$game_pid/stat"; }
+wait_exit() {
+    poll "$1" game_finished || return 1
+    wait "$game_pid"
+    exit_code=$?
+}
+
+screenshot() {
+    import -display "$DISPLAY" -window root -crop 640x480+"$client_x"+"$client_y" +repage "$dir/$1.png" ||
+        fail "screenshot failed"
+}
+
+colours() { convert "$dir/$1.png" -format %k info:; }
+differing_pixels() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 | tr -dc 0-9; }
+
+# Records the null sink's monitor for SECONDS while running a command; prints the peak sample.
+record_peak() {
+    local seconds=$1 name=$2
+    shift 2
+    parec -d "$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 >"$dir/$name.raw" 2>/dev/null &
+    local recorder=$!
+    started+=($recorder)
+    sleep 0.5
+    "$@"
+    sleep "$seconds"
+    kill "$recorder" 2>/dev/null
+    wait "$recorder" 2>/dev/null
+    python3 -c "
+import sys, array
+data = array.array('h', open(sys.argv[1], 'rb').read()[: (len(open(sys.argv[1], 'rb').read()) // 2) * 2])
+print(max((abs(v) for v in data), default=0))" "$dir/$name.raw"
+}
+
+# Starts the game windowed and reads where its client area is.
+start_windowed() {
+    start_game "${1:-quazo.exe}"
+    info=$(window_info)
+    [ -n "$info" ] || fail "no window of class QuazoWndClass titled \"$title\""
+    log "window: $info"
+    client_x=$(field origin 1 <<<"$info")
+    client_y=$(field origin 2 <<<"$info")
+    # Frames start once the window is active; give the map a moment to show.
+    sleep 2
+}
+
+hold_key() {
+    local key=$1 seconds=$2
+    xdotool keydown "$key"
+    sleep "$seconds"
+    xdotool keyup "$key"
+}
+
+case $case_name in
+window_and_screenshot)
+    start_x
+    start_sound
+    start_windowed
+    [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" = "640 480" ] || fail "client area is not 640 x 480"
+    [ "$(field window 1 <<<"$info") $(field window 2 <<<"$info")" = "0 0" ] || fail "window is not at (0, 0)"
+    screenshot start
+    n=$(colours start)
+    log "screenshot has $n colours"
+    ((n >= 16)) || fail "the window shows no map ($n colours)"
+    # The map covers the background picture.
+    cp "$bin/SPLASH.bmp" "$dir/splash.bmp"
+    convert "$dir/splash.bmp" "$dir/splash.png"
+    covered=$(differing_pixels start splash)
+    log "$covered pixels differ from the background picture"
+    ((covered > 640 * 480 / 2)) || fail "the background picture is not covered by the map"
+    # The hero stands at (160, 160) and the view starts at the map's corner: one of the hero sheet's
+    # frames is there, pixel for pixel.
+    match=$(python3 "$here/sprite_match.py" "$dir/start.png" "$dir/app/Hero.BMP" 160 160 48 48)
+    log "hero frame match at (160, 160): $match"
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.9 else 1)" "$match" || fail "no hero at (160, 160)"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself"
+    ;;
+keypad_moves_view)
+    start_x
+    start_sound
+    start_windowed
+    screenshot before
+    hold_key KP_6 3
+    sleep 0.5
+    screenshot after_east
+    moved=$(differing_pixels before after_east)
+    log "$moved pixels changed after keypad 6"
+    ((moved > 20000)) || fail "keypad 6 did not move the view"
+    hold_key KP_2 3
+    sleep 0.5
+    screenshot after_south
+    moved=$(differing_pixels after_east after_south)
+    log "$moved pixels changed after keypad 2"
+    ((moved > 20000)) || fail "keypad 2 did not move the view"
+    ;;
+shift_is_audible)
+    start_x
+    start_sound
+    start_windowed
+    quiet=$(record_peak 1 quiet true)
+    loud=$(record_peak 1 shots hold_key Shift_L 1)
+    log "peak before Shift $quiet, while firing $loud"
+    ((loud > 1000 && loud > 4 * quiet)) || fail "Left Shift made no sound on the sink"
+    ;;
+no_wav_runs_silent)
+    rm "$dir/app/BLASTER.WAV"
+    start_x
+    start_sound
+    start_windowed
+    loud=$(record_peak 1 shots hold_key Shift_L 1)
+    log "peak while firing without BLASTER.WAV: $loud"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without BLASTER.WAV"
+    ((loud < 200)) || fail "sound without BLASTER.WAV"
+    ;;
+escape_exits_zero)
+    start_x
+    start_sound
+    start_windowed
+    xdotool key Escape
+    wait_exit 30 || fail "Esc did not end the game"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after Esc"
+    ;;
+no_map_exits_zero)
+    rm "$dir/app/Map.fmp"
+    start_x
+    start_sound
+    start_game
+    wait_exit 60 || fail "the game did not end without Map.fmp"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code without Map.fmp"
+    ;;
+no_audio_device_error_box)
+    # No audio driver at all: DirectSoundCreate fails.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
+    start_x
+    start_game
+    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
+    log "error box: $text"
+    grep -q '^DirectSound Error ' <<<"$text" || fail "no \"DirectSound Error\" box"
+    # Dismissing it ends the program with 0: the box posted the quit request.
+    xdotool key Return
+    wait_exit 60 || fail "the game went on after the error box"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
+    ;;
+alt_enter_full_screen)
+    # The mode switch needs a Wine desktop: a bare X server refuses SetDisplayMode.
+    start_x
+    start_sound
+    start_game_on_desktop
+    info=$(window_info desktop)
+    [ -n "$info" ] || fail "no window on the Wine desktop"
+    log "windowed: $info"
+    sleep 2
+    import -display "$DISPLAY" -window root "$dir/desktop_windowed.png"
+    xdotool key alt+Return
+    sleep 3
+    import -display "$DISPLAY" -window root "$dir/desktop_full.png"
+    info=$(window_info desktop)
+    log "full screen: $info"
+    [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "640 480" ] || fail "display mode is not 640 x 480"
+    style=$(field style <<<"$info")
+    ((style & 0x80000000)) || fail "full-screen window is not a popup ($style)"
+    xdotool key alt+Return
+    sleep 3
+    info=$(window_info desktop)
+    log "windowed again: $info"
+    [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" = "640 480" ] || fail "client area is not 640 x 480"
+    [ "$(field window 1 <<<"$info") $(field window 2 <<<"$info")" = "0 0" ] || fail "window is not back at (0, 0)"
+    [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "1024 768" ] || fail "desktop mode not restored"
+    exstyle=$(field exstyle <<<"$info")
+    ((exstyle & 0x8)) && fail "window is still topmost"
+    style=$(field style <<<"$info")
+    ((style & 0x00C00000)) || fail "window has no caption again"
+    ;;
+crowd_runs)
+    start_x
+    start_sound
+    start_windowed quazo-crowd.exe
+    screenshot crowd
+    ((($(colours crowd)) >= 16)) || fail "quazo-crowd shows no map"
+    xdotool key Escape
+    wait_exit 30 || fail "Esc did not end quazo-crowd"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after Esc"
+    ;;
+*)
+    fail "unknown case"
+    ;;
+esac
+log "passed"

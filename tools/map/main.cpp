@@ -1,0 +1,79 @@
+// tools/map/main.cpp -- quazo-map: info, render and flags for map authors.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "map_tool.h"
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr, "quazo-map: %s (usage: quazo-map info FILE | render FILE OUT.png [--scroll X,Y] "
+                         "[--size WxH] [--depth 8|16|24|32] [--layers bg,fg] [--ticks N] | flags FILE OUT.png)\n",
+                 why);
+    return 1;
+}
+
+bool parseInt(const std::string& text, int& value, int low, int high) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < low || v > high) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool parsePair(const std::string& text, char separator, int& a, int& b, int low, int high) {
+    size_t at = text.find(separator);
+    return at != std::string::npos && parseInt(text.substr(0, at), a, low, high) &&
+           parseInt(text.substr(at + 1), b, low, high);
+}
+
+bool parseLayers(const std::string& text, RenderOptions& options) {
+    options.background = options.foreground = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        std::string name = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (name == "bg") options.background = true;
+        else if (name == "fg") options.foreground = true;
+        else return false;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage("no command");
+    std::string command = argv[1];
+    if (command == "info") {
+        if (argc != 3) return usage("info takes one file");
+        return runInfo(argv[2]);
+    }
+    if (command == "flags") {
+        if (argc != 4) return usage("flags takes a map and a picture");
+        return runFlags(argv[2], argv[3]);
+    }
+    if (command != "render") return usage("unknown command");
+    if (argc < 4) return usage("render takes a map and a picture");
+    RenderOptions options;
+    for (int i = 4; i < argc; i += 2) {
+        std::string option = argv[i];
+        if (i + 1 >= argc) return usage("option without a value");
+        std::string value = argv[i + 1];
+        bool ok = false;
+        if (option == "--scroll") ok = parsePair(value, ',', options.scrollX, options.scrollY, -1000000, 1000000);
+        else if (option == "--size") ok = parsePair(value, 'x', options.width, options.height, 1, 8192);
+        else if (option == "--depth") ok = parseInt(value, options.depth, 8, 32) &&
+                                           (options.depth == 8 || options.depth == 16 || options.depth == 24 || options.depth == 32);
+        else if (option == "--layers") ok = parseLayers(value, options);
+        else if (option == "--ticks") ok = parseInt(value, options.ticks, 0, 100000000);
+        else return usage(("unknown option " + option).c_str());
+        if (!ok) return usage(("bad value for " + option).c_str());
+    }
+    return runRender(argv[2], argv[3], options);
+}

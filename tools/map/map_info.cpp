@@ -1,0 +1,74 @@
+// tools/map/map_info.cpp -- quazo-map info: the header, the chunks in file order and the counts, as JSON.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit/resources.h"
+#include "kit/screen.h"
+#include "kit/soft/headless/headless.h"
+#include "map/tile_map.h"
+#include "map_tool.h"
+
+namespace {
+
+std::string jsonString(const uint8_t* text, size_t size) {
+    std::string out = "\"";
+    for (size_t i = 0; i < size; ++i) {
+        uint8_t c = text[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int viewWidth, int viewHeight) {
+    map.setColorKey(0);
+    if (map.load(screen, path.c_str(), 0, 0, viewWidth, viewHeight) == 0) return 0;
+    const char* reason = map.failureReason()[0] ? map.failureReason() : "the map cannot be loaded";
+    std::fprintf(stderr, "status %d: %s\n", map.status(), reason);
+    return 1 + map.status();
+}
+
+int runInfo(const std::string& path) {
+    Screen screen;
+    headless::setDesktopDepth(screen, 32);
+    if (!screen.openWindowed(nullptr, 640, 480)) {
+        std::fprintf(stderr, "quazo-map: cannot open the headless screen\n");
+        return 1;
+    }
+    CTileMap map;
+    if (int code = loadForTool(map, screen, path, 640, 480)) return code;
+
+    // The reader has accepted the file, so every chunk header lies inside it.
+    std::vector<uint8_t> bytes;
+    kit::readWholeFile(path, bytes, size_t(1) << 32);
+    std::string chunks;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        uint32_t length = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 | bytes[at + 7];
+        if (!chunks.empty()) chunks += ", ";
+        chunks += "{\"id\": " + jsonString(&bytes[at], 4) + ", \"length\": " + std::to_string(length) + "}";
+        at += 8 + size_t(length);
+    }
+    int animatedCells = 0;
+    for (int y = 0; y < map.heightInCells(); ++y)
+        for (int x = 0; x < map.widthInCells(); ++x) animatedCells += map.cellValue(x, y) < 0;
+
+    std::printf("{\"status\": %d, \"header\": {\"mapWidth\": %d, \"mapHeight\": %d, \"blockWidth\": %d, "
+                "\"blockHeight\": %d, \"blockDepth\": %d, \"blockRecordSize\": %d, \"blockRecordCount\": %d, "
+                "\"graphicCount\": %d}, \"chunks\": [%s], \"blocks\": %d, \"graphics\": %d, \"animations\": %zu, "
+                "\"animatedCells\": %d}\n",
+                map.status(), map.widthInCells(), map.heightInCells(), map.blockWidthField(), map.blockHeightField(),
+                map.blockDepth(), map.blockRecordSize(), map.blockRecordCount(), map.graphicCount(), chunks.c_str(),
+                map.blockRecordCount(), map.graphicCount(), map.animations().size(), animatedCells);
+    return 0;
+}

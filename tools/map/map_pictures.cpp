@@ -1,0 +1,85 @@
+// tools/map/map_pictures.cpp -- quazo-map render and flags: pictures of a map through the game's own map code.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "kit/screen.h"
+#include "kit/soft/headless/headless.h"
+#include "map/tile_map.h"
+#include "map_tool.h"
+#include "png_file.h"
+
+namespace {
+
+bool openScreen(Screen& screen, int depth, int width, int height) {
+    headless::setDesktopDepth(screen, depth);
+    if (screen.openWindowed(nullptr, width, height)) return true;
+    std::fprintf(stderr, "quazo-map: cannot open a %dx%d headless screen at %d bits\n", width, height, depth);
+    return false;
+}
+
+bool save(const std::string& out, int width, int height, const std::vector<uint8_t>& rgb) {
+    if (writePngFile(out, width, height, rgb)) return true;
+    std::fprintf(stderr, "quazo-map: cannot write %s\n", out.c_str());
+    return false;
+}
+
+// The flag colours, by bits 0 and 1 (the legend is in the tool's README section).
+const uint8_t flagColors[4][3] = {
+    {40, 40, 40},    // no bit: free for everyone
+    {230, 200, 40},  // bit 0: stops the hero and the wanderers
+    {40, 110, 230},  // bit 1 alone: stops no one
+    {220, 40, 40},   // both: stops walkers and bullets
+};
+
+}  // namespace
+
+int runRender(const std::string& path, const std::string& out, const RenderOptions& options) {
+    Screen screen;
+    if (!openScreen(screen, options.depth, options.width, options.height)) return 1;
+    CTileMap map;
+    if (int code = loadForTool(map, screen, path, options.width, options.height)) return code;
+    map.resetAnimations();
+    for (int tick = 0; tick < options.ticks; ++tick) map.updateAnimations();
+    map.setScroll(options.scrollX, options.scrollY);
+    Surface& target = screen.backBuffer();
+    target.clear(0);
+    if (options.background && map.drawBackground(target) != 0) {
+        std::fprintf(stderr, "quazo-map: the background draw failed\n");
+        return 1;
+    }
+    if (options.foreground && map.drawForeground(target, 0) != 0) {
+        std::fprintf(stderr, "quazo-map: the foreground draw failed\n");
+        return 1;
+    }
+    screen.present(0);
+    return save(out, options.width, options.height, headless::lastPicture(screen)) ? 0 : 1;
+}
+
+int runFlags(const std::string& path, const std::string& out) {
+    Screen screen;
+    if (!openScreen(screen, 32, 64, 64)) return 1;
+    CTileMap map;
+    if (int code = loadForTool(map, screen, path, 64, 64)) return code;
+    map.resetAnimations();
+    const int w = map.widthInCells(), h = map.heightInCells();
+    // Big maps get smaller cells so the picture stays within 4096 pixels.
+    const int cell = std::max(1, std::min(8, 4096 / std::max(w, h)));
+    const int pw = w * cell, ph = h * cell;
+    std::vector<uint8_t> rgb(size_t(pw) * ph * 3, 0);
+    for (int cy = 0; cy < h; ++cy) {
+        for (int cx = 0; cx < w; ++cx) {
+            const uint8_t* color = flagColors[map.blockAt(cx, cy).flags & 3];
+            bool animated = map.cellValue(cx, cy) < 0;
+            for (int y = 0; y < cell; ++y) {
+                for (int x = 0; x < cell; ++x) {
+                    uint8_t* p = &rgb[(size_t(cy * cell + y) * pw + cx * cell + x) * 3];
+                    bool gap = cell >= 4 && (x == cell - 1 || y == cell - 1);
+                    bool dot = animated && cell >= 4 && x >= cell / 2 - 1 && x <= cell / 2 && y >= cell / 2 - 1 && y <= cell / 2;
+                    for (int i = 0; i < 3; ++i) p[i] = gap ? 0 : dot ? 255 : color[i];
+                }
+            }
+        }
+    }
+    return save(out, pw, ph, rgb) ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+// tools/map/map_tool.h -- the commands of quazo-map; each answers the program's exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CTileMap;
+class Screen;
+
+struct RenderOptions {
+    int scrollX = 0;
+    int scrollY = 0;
+    int width = 640;
+    int height = 480;
+    int depth = 32;
+    bool background = true;
+    bool foreground = true;
+    int ticks = 0;
+};
+
+int runInfo(const std::string& path);
+int runRender(const std::string& path, const std::string& out, const RenderOptions& options);
+int runFlags(const std::string& path, const std::string& out);
+
+// Loads the map on the screen with the game's colour key; on failure prints the status and the
+// reason on standard error and answers the exit code (1 + status), else 0.
+int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int viewWidth, int viewHeight);

@@ -1,0 +1,211 @@
+// tools/replay/main.cpp -- quazo-replay: the shell core on the headless screen, driven by a key script,
+// writing traces and pictures. A bug report is a key script and a frame number.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "actors/actor.h"
+#include "actors/actor_list.h"
+#include "actors/types.h"
+#include "app/shell.h"
+#include "game/game.h"
+#include "kit/resources.h"
+#include "kit/screen.h"
+#include "kit/soft/headless/headless.h"
+#include "kit/surface.h"
+#include "tools/replay/png_writer.h"
+#include "tools/replay/replay_options.h"
+#include "tools/replay/trace.h"
+
+#ifdef QUAZO_HAVE_BUILTIN_RESOURCES
+#include "tools/datagen/builtin_resources.h"
+#endif
+
+// The headless run has no window to restyle.
+namespace shellplatform {
+void applyWindowStyle() {}
+}  // namespace shellplatform
+
+namespace {
+
+const char* const ProgramName = "quazo-replay";
+// How many wanderer cells --seed-check prints.
+constexpr int SeedCheckCells = 10;
+constexpr int FramesPerSecond = 60;
+// A key script far longer than any run needs is refused rather than read.
+constexpr size_t MaxKeyScriptSize = 16u << 20;
+
+int usageError(const std::string& reason) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, reason.c_str());
+    return 1;
+}
+
+std::string programFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    std::string folder(path, static_cast<size_t>(length));
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+}
+
+// Paths given on the command line mean the folder the replay was started from, not the data folder.
+std::string fromStartFolder(const std::string& startFolder, const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    return startFolder + "/" + path;
+}
+
+const char* stepName(StartStep step) {
+    switch (step) {
+    case StartStep::Sound: return "sound";
+    case StartStep::Input: return "keyboard input";
+    case StartStep::Sheets: return "palette, sheets and actor list";
+    case StartStep::Map: return "map (Map.fmp)";
+    case StartStep::Music: return "music (Music.Mid)";
+    case StartStep::Actors: return "hero and wanderers";
+    case StartStep::None: break;
+    }
+    return "none";
+}
+
+// The shell's own start-up, with the headless desktop at the chosen depth: the depth belongs to the
+// Screen, which startUp makes and opens in one go.
+int startUpAtDepth(int depth) {
+    g_screen = new (std::nothrow) Screen;
+    if (!g_screen) return 0;
+    headless::setDesktopDepth(*g_screen, depth);
+    if (!g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight)) return 0;
+    g_background = new (std::nothrow) Surface(*g_screen, BackgroundName, PlacementAny);
+    if (!g_background) return 0;
+    g_game = g_startWanderers < 0 ? new (std::nothrow) CGame(g_screen, g_instance, g_window)
+                                  : new (std::nothrow) CGame(g_screen, g_instance, g_window, g_startWanderers);
+    return g_game && g_game->isReady();
+}
+
+std::string whyNotReady() {
+    if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
+    if (!g_game) return "the game could not be made";
+    return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
+}
+
+int soundsStartedSoFar() {
+    return g_game && g_game->soundSystem ? headless::soundsStarted(*g_game->soundSystem) : 0;
+}
+
+bool writeShot(const std::string& path) {
+    if (!g_screen || headless::presentCount(*g_screen) == 0) return false;
+    return replay::writePng(path, g_screen->width(), g_screen->height(), headless::lastPicture(*g_screen));
+}
+
+int seedCheck() {
+    int printed = 0;
+    for (int i = 0; g_game->actors && i < g_game->actors->count() && printed < SeedCheckCells; ++i) {
+        const CActor& actor = *g_game->actors->get(i);
+        if (actor.kind != KindWanderer) continue;
+        int32_t cx = 0;
+        int32_t cy = 0;
+        pixelToCell(actor.x, actor.y, cx, cy);
+        std::printf("wanderer %d: cell (%d, %d)\n", printed, cx, cy);
+        ++printed;
+    }
+    if (printed == 0) std::printf("no wanderer placed\n");
+    return 0;
+}
+
+int run(const replay::Options& options) {
+    const std::string startFolder = [] {
+        char cwd[PATH_MAX];
+        return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
+    }();
+
+    std::vector<headless::KeySpan> keySchedule;
+    if (!options.keysPath.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!kit::readWholeFile(fromStartFolder(startFolder, options.keysPath), bytes, MaxKeyScriptSize)) {
+            return usageError("cannot read the key script '" + options.keysPath + "'");
+        }
+        std::string error;
+        if (!replay::parseKeyScript(std::string(bytes.begin(), bytes.end()), keySchedule, error)) {
+            return usageError("key script '" + options.keysPath + "', " + error);
+        }
+    }
+    std::ofstream trace;
+    if (!options.tracePath.empty()) {
+        trace.open(fromStartFolder(startFolder, options.tracePath), std::ios::binary | std::ios::trunc);
+        if (!trace) return usageError("cannot write the trace '" + options.tracePath + "'");
+    }
+
+    const std::string dataDir = options.dataDir.empty() ? programFolder() : options.dataDir;
+    if (chdir(dataDir.c_str()) != 0) {
+        return usageError("cannot enter the data folder '" + dataDir + "': " + std::strerror(errno));
+    }
+
+#ifdef QUAZO_HAVE_BUILTIN_RESOURCES
+    registerBuiltinResources();
+#endif
+    g_startWanderers = options.wanderers;
+    // The headless application is active from the start, as if WM_ACTIVATEAPP had come.
+    g_active = 1;
+    const int started = options.depth != 0 ? startUpAtDepth(options.depth) : startUp();
+    if (!started) {
+        std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, whyNotReady().c_str());
+        shutDown();
+        return 2;
+    }
+    if (options.seedCheck) {
+        const int result = seedCheck();
+        shutDown();
+        return result;
+    }
+    headless::setKeySchedule(g_game->input, keySchedule);
+
+    int outcome = 0;
+    int soundsBefore = soundsStartedSoFar();
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        for (int switchFrame : options.switchAt) {
+            if (switchFrame == frame) switchDisplayMode();
+        }
+        runFrame();
+        // Audio time follows the frames at a fixed 60 per second, so sample reuse is the same each run.
+        if (g_game && g_game->soundSystem) {
+            const int elapsed = frame * 1000 / FramesPerSecond - (frame - 1) * 1000 / FramesPerSecond;
+            headless::advanceAudio(*g_game->soundSystem, elapsed);
+        }
+        const int soundsNow = soundsStartedSoFar();
+        if (trace.is_open()) trace << replay::traceLine(frame, *g_game, soundsNow - soundsBefore) << '\n';
+        soundsBefore = soundsNow;
+
+        for (const replay::ShotRequest& shot : options.shots) {
+            const bool now = shot.frame == frame || (shot.frame == 0 && frame == options.frames);
+            if (now && !writeShot(fromStartFolder(startFolder, shot.path))) {
+                std::fprintf(stderr, "%s: cannot write the picture '%s'\n", ProgramName, shot.path.c_str());
+                outcome = 1;
+            }
+        }
+    }
+    if (trace.is_open()) {
+        trace.flush();
+        if (!trace) {
+            std::fprintf(stderr, "%s: cannot write the trace '%s'\n", ProgramName, options.tracePath.c_str());
+            outcome = 1;
+        }
+    }
+    shutDown();
+    return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    replay::Options options;
+    std::string error;
+    if (!replay::parseArguments(argc, argv, options, error)) return usageError(error);
+    return run(options);
+}
