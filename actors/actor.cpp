@@ -31,7 +31,7 @@ void CActor::animate() {
     animCountdown -= 1;
     if (animCountdown > 0) return;
     animCountdown = animPeriod;
-    const std::vector<uint16_t>& list = frameLists[state][direction];
+    const FrameList& list = frameLists[state][direction];
     if (list.empty()) return;
     frameIndex += 1;
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= list.size()) frameIndex = 0;
@@ -41,7 +41,7 @@ void CActor::animate() {
 void CActor::setStateDir(ActorState newState, Direction newDirection) {
     state = newState;
     direction = newDirection;
-    const std::vector<uint16_t>& list = frameLists[state][direction];
+    const FrameList& list = frameLists[state][direction];
     if (list.empty()) return;
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= list.size()) frameIndex = 0;
     frame = list[static_cast<size_t>(frameIndex)];

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "actors/frame_list.h"
 #include "actors/types.h"
 #include "kit/sprite.h"
 
@@ -89,7 +89,7 @@ public:
     int32_t boxTop = 0;
     int32_t boxRight = 0;
     int32_t boxBottom = 0;
-    std::vector<uint16_t> frameLists[StateCount][DirectionCount];
+    FrameList frameLists[StateCount][DirectionCount];
     Velocity velocities[StateCount][DirectionCount];
     CWorld* world = nullptr;
     CTileMap* map = nullptr;

@@ -179,13 +179,13 @@ case_started_elsewhere() {
     escape_ends_with_zero
 }
 
-view_shift() { "$PROBE" shift "$WORK/before.rgb" "$WORK/after.rgb" 640 480 x 320; }
+view_shift() { "$PROBE" shift "$WORK/before.rgb" "$WORK/after.rgb" 640 480 x 480; }
 
 # The view has left the picture it showed before (wanderers alone change a few pixels only).
 view_moved() {
     local share
     shot "$WORK/after.rgb" || return 1
-    share=$("$PROBE" match "$WORK/before.rgb" "$WORK/after.rgb" 640 480 8) || return 1
+    share=$("$PROBE" match "$WORK/before.rgb" "$WORK/after.rgb" 640 480 0) || return 1
     awk -v m="$share" 'BEGIN { exit !(m < 0.6) }'
 }
 
@@ -255,14 +255,33 @@ case_music_audible() {
     escape_ends_with_zero
 }
 
-wm_running() { [ -n "$(xdotool search --name '^Openbox$' 2>/dev/null)" ]; }
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Full screen and the close button are the window manager's work on X, as on every desktop.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "this case needs a window manager: apt-get install openbox"
+    command -v xprop >/dev/null || fail "this case needs xprop: apt-get install x11-utils"
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    poll 10 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+has_icon() { xprop -id "$WID" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (32 x 32)'; }
+
+case_close_button() {
+    start_window_manager
+    prepare_folder
+    start_game
+    wait_window
+    poll 5 has_icon || fail "the window has no 32 x 32 icon"
+    # Alt+F4 is openbox's Close: the same WM_DELETE_WINDOW request as the title bar's button.
+    xdotool key --window "$WID" alt+F4 2>/dev/null || xdotool key alt+F4
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after the close request"
+}
 
 case_alt_enter_twice() {
-    # Full screen on X is the window manager's work (_NET_WM_STATE_FULLSCREEN), as on every desktop.
-    command -v openbox >/dev/null || fail "the full-screen case needs a window manager: apt-get install openbox"
-    openbox --sm-disable >/dev/null 2>&1 &
-    WM_PID=$!
-    poll 10 wm_running || fail "openbox did not start"
+    start_window_manager
     prepare_folder
     replay_picture quazo-replay 60
     start_game
@@ -276,6 +295,50 @@ case_alt_enter_twice() {
     poll 20 shows_scene 0.80 || fail "after the switches the map is not shown again (match $MATCH)"
     alive || fail "the program ended during the switches"
     escape_ends_with_zero
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
+
+case_unfocused_sleeps() {
+    prepare_folder
+    silence_music
+    start_game
+    wait_window
+    poll 10 audio_at_least 1 || fail "no sound output recorded"
+    local root before after focused unfocused
+    root=$(xwininfo -root | awk '/Window id/ { print $4 }')
+    # Focused: frames run, the wanderers move.
+    shot "$WORK/a.rgb" || fail "no screenshot"
+    before=$(cpu_ticks)
+    poll 5 picture_changes || fail "no frames run while the window has the focus"
+    sleep 1
+    focused=$(($(cpu_ticks) - before))
+    # Without the focus the loop waits for events: the picture stays and the processor rests.
+    xdotool windowfocus "$root"
+    poll 5 picture_still || fail "frames go on without the focus"
+    before=$(cpu_ticks)
+    sleep 1
+    shot "$WORK/b.rgb" || fail "no screenshot"
+    unfocused=$(($(cpu_ticks) - before))
+    cmp -s "$WORK/a.rgb" "$WORK/b.rgb" || fail "frames went on without the focus"
+    note "processor ticks in a second: $focused focused, $unfocused without the focus"
+    ((unfocused * 2 <= focused)) || fail "without the focus the program used $unfocused ticks, focused $focused"
+    xdotool windowfocus "$WID"
+    shot "$WORK/a.rgb" || fail "no screenshot"
+    poll 5 picture_changes || fail "frames do not start again with the focus"
+    escape_ends_with_zero
+}
+
+picture_still() {
+    shot "$WORK/a.rgb" || return 1
+    sleep 0.3
+    shot "$WORK/b.rgb" || return 1
+    cmp -s "$WORK/a.rgb" "$WORK/b.rgb"
+}
+
+picture_changes() {
+    shot "$WORK/b.rgb" || return 1
+    ! cmp -s "$WORK/a.rgb" "$WORK/b.rgb"
 }
 
 missing_file_ends_at_once() {

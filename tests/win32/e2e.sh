@@ -44,7 +44,7 @@ case_programs() {
     for entry in /proc/[0-9]*/cmdline; do
         pid=${entry#/proc/}
         pid=${pid%/cmdline}
-        tr '\0' ' ' <"$entry" 2>/dev/null | grep -qF "$dir/app/" && echo "$pid"
+        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qE "e2e[/\\\\]$case_name[/\\\\]app[/\\\\]" && echo "$pid"
     done
 }
 
@@ -115,7 +115,8 @@ start_game_on_desktop() {
 # Prints the probe's line about the main window; fails the case when it does not appear in time.
 window_info() {
     local prefix=()
-    [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo,1024x768)
+    # The running desktop by name; a size here would change its mode.
+    [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
     timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
 }
 
@@ -169,6 +170,31 @@ start_windowed() {
     sleep 2
 }
 
+# Alt+Enter as a player types it: Wine reads Alt's state when Enter comes, so each step takes a moment.
+alt_enter() {
+    xdotool keydown Alt_L
+    sleep 0.3
+    xdotool keydown Return
+    sleep 0.3
+    xdotool keyup Return
+    sleep 0.3
+    xdotool keyup Alt_L
+}
+
+# One of the hero sheet's frames, pixel for pixel, at (160, 160) of the view. A wanderer walking over
+# the hero hides it for a moment, so a few screenshots are tried.
+hero_visible() {
+    local name=$1 tolerance=${2:-0} match
+    for attempt in 1 2 3 4 5 6; do
+        screenshot "$name"
+        match=$(python3 "$here/sprite_match.py" "$dir/$name.png" "$dir/app/Hero.BMP" 160 160 48 48 "$tolerance")
+        log "hero frame match at (160, 160): $match"
+        python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.9 else 1)" "$match" && return 0
+        sleep 0.7
+    done
+    return 1
+}
+
 hold_key() {
     local key=$1 seconds=$2
     xdotool keydown "$key"
@@ -183,40 +209,36 @@ window_and_screenshot)
     start_windowed
     [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" = "640 480" ] || fail "client area is not 640 x 480"
     [ "$(field window 1 <<<"$info") $(field window 2 <<<"$info")" = "0 0" ] || fail "window is not at (0, 0)"
-    screenshot start
+    # Frames start once the window is active; the hero's check waits for them.
+    hero_visible start || fail "no hero at (160, 160)"
     n=$(colours start)
     log "screenshot has $n colours"
     ((n >= 16)) || fail "the window shows no map ($n colours)"
     # The map covers the background picture.
-    cp "$bin/SPLASH.bmp" "$dir/splash.bmp"
-    convert "$dir/splash.bmp" "$dir/splash.png"
+    convert "$bin/SPLASH.bmp" "$dir/splash.png"
     covered=$(differing_pixels start splash)
     log "$covered pixels differ from the background picture"
     ((covered > 640 * 480 / 2)) || fail "the background picture is not covered by the map"
-    # The hero stands at (160, 160) and the view starts at the map's corner: one of the hero sheet's
-    # frames is there, pixel for pixel.
-    match=$(python3 "$here/sprite_match.py" "$dir/start.png" "$dir/app/Hero.BMP" 160 160 48 48)
-    log "hero frame match at (160, 160): $match"
-    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.9 else 1)" "$match" || fail "no hero at (160, 160)"
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended by itself"
     ;;
 keypad_moves_view)
     start_x
     start_sound
     start_windowed
-    screenshot before
+    hero_visible before || fail "the game shows no hero"
     hold_key KP_6 3
     sleep 0.5
     screenshot after_east
     moved=$(differing_pixels before after_east)
     log "$moved pixels changed after keypad 6"
-    ((moved > 20000)) || fail "keypad 6 did not move the view"
+    # Wanderers alone change a few thousand pixels; a scrolled map changes most of them.
+    ((moved > 640 * 480 / 3)) || fail "keypad 6 did not move the view"
     hold_key KP_2 3
     sleep 0.5
     screenshot after_south
     moved=$(differing_pixels after_east after_south)
     log "$moved pixels changed after keypad 2"
-    ((moved > 20000)) || fail "keypad 2 did not move the view"
+    ((moved > 640 * 480 / 3)) || fail "keypad 2 did not move the view"
     ;;
 shift_is_audible)
     start_x
@@ -274,17 +296,25 @@ alt_enter_full_screen)
     info=$(window_info desktop)
     [ -n "$info" ] || fail "no window on the Wine desktop"
     log "windowed: $info"
+    # Without a window manager nothing gives the Wine desktop the keyboard focus; a click on the
+    # game's client area activates it as a player's would.
+    desktop=$(xdotool search --name 'Wine desktop' | head -1)
+    log "desktop X window: $desktop"
+    [ -n "$desktop" ] && xdotool windowfocus "$desktop"
+    xdotool mousemove 320 240 click 1
     sleep 2
-    import -display "$DISPLAY" -window root "$dir/desktop_windowed.png"
-    xdotool key alt+Return
+    alt_enter
     sleep 3
-    import -display "$DISPLAY" -window root "$dir/desktop_full.png"
     info=$(window_info desktop)
     log "full screen: $info"
     [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "640 480" ] || fail "display mode is not 640 x 480"
     style=$(field style <<<"$info")
     ((style & 0x80000000)) || fail "full-screen window is not a popup ($style)"
-    xdotool key alt+Return
+    # The flipping chain shows the game: the map starts over with the hero at (160, 160).
+    client_x=0
+    client_y=0
+    hero_visible full_screen 8 || fail "full screen shows no hero"
+    alt_enter
     sleep 3
     info=$(window_info desktop)
     log "windowed again: $info"
@@ -295,13 +325,24 @@ alt_enter_full_screen)
     ((exstyle & 0x8)) && fail "window is still topmost"
     style=$(field style <<<"$info")
     ((style & 0x00C00000)) || fail "window has no caption again"
+    # The game was made anew on the windowed set-up: the hero is back at its start.
+    client_x=$(field origin 1 <<<"$info")
+    client_y=$(field origin 2 <<<"$info")
+    hero_visible windowed_again || fail "no hero after returning to a window"
     ;;
 crowd_runs)
     start_x
     start_sound
     start_windowed quazo-crowd.exe
-    screenshot crowd
-    ((($(colours crowd)) >= 16)) || fail "quazo-crowd shows no map"
+    shown=0
+    for attempt in 1 2 3 4 5 6; do
+        screenshot crowd
+        n=$(colours crowd)
+        log "quazo-crowd screenshot has $n colours"
+        ((n >= 16)) && shown=1 && break
+        sleep 0.7
+    done
+    ((shown)) || fail "quazo-crowd shows no map"
     xdotool key Escape
     wait_exit 30 || fail "Esc did not end quazo-crowd"
     [ "$exit_code" = 0 ] || fail "exit code $exit_code after Esc"

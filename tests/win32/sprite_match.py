@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # tests/win32/sprite_match.py -- how well a region of a screenshot shows one frame of a sprite sheet:
 # the best fraction, over all frames, of the frame's non-transparent pixels found unchanged there.
-#   sprite_match.py SCREENSHOT SHEET X Y FRAME_WIDTH FRAME_HEIGHT
+#   sprite_match.py SCREENSHOT SHEET X Y FRAME_WIDTH FRAME_HEIGHT [TOLERANCE]
+# TOLERANCE is the largest difference per channel that still counts as unchanged: 0 on a 24-bit
+# display, 8 on a 16-bit one, whose 5- and 6-bit channels the screenshot widens again.
 import subprocess
 import sys
 
@@ -17,6 +19,7 @@ def rgb(path):
 def main():
     shot_path, sheet_path = sys.argv[1], sys.argv[2]
     x0, y0, fw, fh = (int(v) for v in sys.argv[3:7])
+    tolerance = int(sys.argv[7]) if len(sys.argv) > 7 else 0
     sw, sh, shot = rgb(shot_path)
     kw, kh, sheet = rgb(sheet_path)
     best = 0.0
@@ -31,7 +34,8 @@ def main():
                         continue  # the colour key
                     solid += 1
                     s = ((y0 + y) * sw + x0 + x) * 3
-                    if 0 <= x0 + x < sw and 0 <= y0 + y < sh and shot[s:s + 3] == pixel:
+                    if 0 <= x0 + x < sw and 0 <= y0 + y < sh and all(
+                            abs(a - b) <= tolerance for a, b in zip(shot[s:s + 3], pixel)):
                         same += 1
             if solid >= fw * fh // 8:
                 best = max(best, same / solid)

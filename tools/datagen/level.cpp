@@ -66,6 +66,25 @@ void carveWater(Level& level) {
     }
 }
 
+// Shores without one-cell spits or notches: a water cell needs two water neighbours, and a land
+// cell with three is flooded.
+void smoothWater(Level& level) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<Terrain> before = level.terrain;
+        auto water = [&](int x, int y) {
+            if (!level.inside(x, y)) return true;
+            return before[y * MapWidth + x] == Terrain::Water;
+        };
+        for (int y = 0; y < MapHeight; ++y)
+            for (int x = 0; x < MapWidth; ++x) {
+                const int n = water(x - 1, y) + water(x + 1, y) + water(x, y - 1) + water(x, y + 1);
+                const Terrain t = before[y * MapWidth + x];
+                if (t == Terrain::Water && n < 2) level.set(x, y, Terrain::Grass);
+                else if (t == Terrain::Grass && n >= 3) level.set(x, y, Terrain::Water);
+            }
+    }
+}
+
 // A path three cells wide from a to b (straight), over grass only; water becomes a bridge.
 void path(Level& level, int ax, int ay, int bx, int by) {
     const int steps = std::max(std::abs(bx - ax), std::abs(by - ay));
@@ -86,6 +105,9 @@ void wallRect(Level& level, int x0, int y0, int x1, int y1) {
         for (int x = x0; x <= x1; ++x) level.set(x, y, Terrain::Wall);
 }
 
+// The keep's roof ridge runs along this row.
+constexpr int castleRidge = 19;
+
 struct Castle {
     int x0 = 96, y0 = 14, x1 = 143, y1 = 57;
     int gateX = 118, gateWidth = 5;
@@ -100,7 +122,7 @@ void buildCastle(Level& level, const Castle& c) {
     // An overgrown courtyard with paved ways from the gate to the keep and across.
     fill(level, c.x0, c.y0, c.x1, c.y1, Terrain::Grass);
     fill(level, c.gateX, c.y0 + 10, c.gateX + c.gateWidth - 1, c.y1, Terrain::Paving);
-    fill(level, c.x0, 34, c.x1, 38, Terrain::Paving);
+    fill(level, c.x0, 35, c.x1, 37, Terrain::Paving);
     fill(level, 108, c.y0 + 12, 131, c.y0 + 16, Terrain::Paving);
     // Curtain walls: two cells of walkway and a face two cells tall, towers at the corners.
     wallRect(level, c.x0, c.y0, c.x1, c.y0 + 3);
@@ -162,8 +184,10 @@ void paintTerrain(Level& level) {
             const uint32_t h = hash2(x, y, 9);
             switch (level.at(x, y)) {
                 case Terrain::Grass: {
+                    // Flowers in the open; the woods' floor is darkened afterwards.
+                    const bool woods = valueNoise(x * 4, y * 4, 112, 77) > 140;
                     int variant = static_cast<int>(h % 4);
-                    if (h % 23 == 0) variant = 4 + static_cast<int>((h >> 8) % 2);
+                    if (!woods && h % 23 == 0) variant = 4 + static_cast<int>((h >> 8) % 2);
                     if (level.reserved[y * MapWidth + x]) variant = 0;
                     paintCell(level, x, y, grassTile(variant));
                     break;
@@ -190,8 +214,10 @@ void paintTerrain(Level& level) {
                     const int joined = joinedSides(level, x, y, isWall);
                     if (lower || upper)
                         paintCell(level, x, y, wallFaceTile(joined, static_cast<int>(h % 2), lower));
-                    else if (level.at(x, y) == Terrain::Roof)
-                        paintCell(level, x, y, roofTile(joinedSides(level, x, y, isRoof)));
+                    else if (level.at(x, y) == Terrain::Roof) {
+                        const int ridge = castleRidge;
+                        paintCell(level, x, y, roofTile(joinedSides(level, x, y, isRoof), y < ridge ? 0 : (y == ridge ? 1 : 2)));
+                    }
                     else
                         paintCell(level, x, y, wallTopTile(joined));
                     level.flag(x, y) = Solid;
@@ -208,7 +234,26 @@ void paintTerrain(Level& level) {
                     paintCell(level, x, y, dark);
                     const int joined = joinedSides(level, x, y, isWall);
                     const bool face = level.at(x, y + 1) != Terrain::Passage;
-                    paintCell(level, x, y, face ? wallFaceTile(joined, 0, false) : wallTopTile(joined), true);
+                    if (!face) {
+                        paintCell(level, x, y, wallTopTile(joined), true);
+                        break;
+                    }
+                    // The face over the gate is cut by one round arch across the whole passage, so
+                    // whoever walks through shows in the opening.
+                    int first = x, last = x;
+                    while (level.at(first - 1, y) == Terrain::Passage) --first;
+                    while (level.at(last + 1, y) == Terrain::Passage) ++last;
+                    Image arch = wallFaceTile(joined | East | West, 0, false);
+                    const int span = (last - first + 1) * Cell, half = span / 2 - 3;
+                    for (int py = 0; py < Cell; ++py)
+                        for (int px = 0; px < Cell; ++px) {
+                            const int gx = (x - first) * Cell + px - span / 2;
+                            const int rise = Cell + 10 - py;  // the arch's crown sits above this cell
+                            const int64_t r2 = int64_t(gx) * gx * 100 / (half * half) + int64_t(rise) * rise * 100 / 400;
+                            if (r2 < 100) arch.set(px, py, Transparent);
+                            else if (r2 < 125) arch.set(px, py, shade(Stone, 11));
+                        }
+                    paintCell(level, x, y, arch, true);
                     break;
                 }
                 case Terrain::Rubble:
@@ -222,6 +267,34 @@ void paintTerrain(Level& level) {
         }
 }
 
+// The woods' floor: grass darkened where the woods are dense. Each cell corner is in or out of the
+// woods, and the cell blends between its corners with a dither that repeats every cell, so the
+// woods fade into the meadows in a few cell patterns instead of ending on cell edges.
+bool woodsCorner(int x, int y) { return valueNoise(x * 4, y * 4, 112, 77) > 148; }
+
+void shadeWoodsFloor(Level& level) {
+    Image& bg = level.background;
+    for (int cy = 0; cy < MapHeight; ++cy)
+        for (int cx = 0; cx < MapWidth; ++cx) {
+            if (level.at(cx, cy) != Terrain::Grass) continue;
+            const int c00 = woodsCorner(cx, cy), c10 = woodsCorner(cx + 1, cy), c01 = woodsCorner(cx, cy + 1),
+                      c11 = woodsCorner(cx + 1, cy + 1);
+            if (!(c00 | c10 | c01 | c11)) continue;
+            for (int y = 0; y < Cell; ++y)
+                for (int x = 0; x < Cell; ++x) {
+                    const int wx = x * 256 / (Cell - 1), wy = y * 256 / (Cell - 1);
+                    const int w = ((c00 * (256 - wx) + c10 * wx) * (256 - wy) + (c01 * (256 - wx) + c11 * wx) * wy) >> 8;
+                    const int dither = static_cast<int>(hash2(x, y, 4242) % 128) - 64;
+                    if (w + dither < 128) continue;
+                    const int px = cx * Cell + x, py = cy * Cell + y;
+                    const uint8_t v = bg.at(px, py);
+                    if (v / 16 != datagen::Grass) continue;
+                    const bool moss = (hash2(x, y, 4243) & 7) == 0;
+                    bg.set(px, py, moss ? shade(Leaf, 5) : shade(datagen::Grass, v % 16 - 1));
+                }
+        }
+}
+
 // ---- Trees and other models ---------------------------------------------------------------------
 
 enum TreeKind { Oak, Birch, Pine, TreeKinds };
@@ -229,8 +302,8 @@ enum TreeKind { Oak, Birch, Pine, TreeKinds };
 // Trunk into the background, crown into the foreground, anchored at the trunk cell's bottom middle.
 void paintTree(Level& level, int cx, int cy, TreeKind kind) {
     const int ox = cx * Cell + 8, oy = cy * Cell + 13;
-    Image crown(96, 112), trunk(96, 112);
-    const int ax = 48, ay = 100;
+    Image crown(160, 160), trunk(160, 160);
+    const int ax = 80, ay = 144;
     Sculpture bark, leaves;
     Rng rng(static_cast<uint32_t>(kind) * 77 + 5);
     if (kind == Pine) {
@@ -257,13 +330,13 @@ void paintTree(Level& level, int cx, int cy, TreeKind kind) {
                         rng.below(2) - 1);
         }
     }
-    if (kind != Pine) bark.scale = leaves.scale = 300;
+    bark.scale = leaves.scale = kind == Pine ? 330 : 390;
     bark.render(trunk, ax, ay);
     leaves.render(crown, ax, ay);
     crown.outline(shade(Leaf, 0));
     // The crown's shadow on the ground: a dithered oval to the lower right of the trunk.
     const uint8_t shadowColor = shade(Leaf, 2);
-    const int rx = kind == Pine ? 13 : 20, ry = kind == Pine ? 6 : 8;
+    const int rx = kind == Pine ? 17 : 30, ry = kind == Pine ? 7 : 11;
     for (int y = -ry; y <= ry; ++y)
         for (int x = -rx; x <= rx; ++x) {
             if (x * x * ry * ry + y * y * rx * rx > rx * rx * ry * ry) continue;
@@ -287,17 +360,17 @@ void paintTree(Level& level, int cx, int cy, TreeKind kind) {
 // Cells a tree's pictures touch, relative to its trunk cell.
 // Crowns may brush each other at their rims but never share their middles.
 bool treeFits(const Level& level, int cx, int cy) {
-    for (int y = cy - 6; y <= cy + 1; ++y)
+    for (int y = cy - 7; y <= cy + 1; ++y)
         for (int x = cx - 3; x <= cx + 3; ++x) {
             if (!level.inside(x, y) || level.at(x, y) != Terrain::Grass || level.reserved[y * MapWidth + x]) return false;
-            const bool core = y >= cy - 5 && y <= cy && x >= cx - 2 && x <= cx + 2;
+            const bool core = y >= cy - 4 && y <= cy && x >= cx - 2 && x <= cx + 2;
             if (core && level.crowned[y * MapWidth + x]) return false;
         }
     return true;
 }
 
 void reserveTree(Level& level, int cx, int cy) {
-    for (int y = cy - 6; y <= cy + 1; ++y)
+    for (int y = cy - 7; y <= cy + 1; ++y)
         for (int x = cx - 3; x <= cx + 3; ++x) level.crowned[y * MapWidth + x] = true;
     level.reserved[cy * MapWidth + cx] = true;
 }
@@ -308,14 +381,21 @@ struct TreeSpot {
 };
 
 std::vector<TreeSpot> plantWoods(Level& level) {
+    // The trees that frame the first view, then the woods.
     std::vector<TreeSpot> trees;
+    const TreeSpot framing[] = {{3, 26, Oak}, {21, 9, Pine}, {18, 24, Birch}, {36, 24, Oak}, {26, 26, Pine},
+                                {38, 12, Birch}, {3, 9, Pine}};
+    for (const TreeSpot& t : framing)
+        if (treeFits(level, t.x, t.y)) {
+            reserveTree(level, t.x, t.y);
+            trees.push_back(t);
+        }
     Rng rng(2024);
     for (int y = 6; y < MapHeight - 1; y += 1)
         for (int x = 3; x < MapWidth - 3; x += 1) {
-            if (x < 22 && y < 22) continue;  // the start clearing
             const int density = valueNoise(x * 4, y * 4, 112, 77);
-            if (density < 140) continue;
-            if (rng.below(100) > (density - 140) * 4) continue;
+            if (density < 150) continue;
+            if (rng.below(100) > (density - 150) * 10) continue;
             if (!treeFits(level, x, y)) continue;
             const int pick = rng.below(10);
             const TreeKind kind = pick < 5 ? Oak : (pick < 8 ? Pine : Birch);
@@ -418,6 +498,14 @@ Bytes makeMap() {
     path(level, 40, 86, 40, 116);
     path(level, 86, 70, 86, 86);
 
+    // A pond in the first view.
+    for (int y = 1; y < 13; ++y)
+        for (int x = 23; x < 40; ++x) {
+            const int dx = (x - 31) * 100 / 7, dy = (y - 6) * 100 / 4;
+            const int wobble = (valueNoise(x * 16, y * 16, 64, 8) - 128) * 16 / 128;
+            if (dx * dx + dy * dy < (100 + wobble) * (100 + wobble)) level.set(x, y, Terrain::Water);
+        }
+    smoothWater(level);
     // Keep the start clearing free: the hero stands on cells (10..12, 10..12).
     for (int y = 4; y < 18; ++y)
         for (int x = 4; x < 18; ++x) level.reserved[y * MapWidth + x] = true;
@@ -437,11 +525,15 @@ Bytes makeMap() {
 
     const std::vector<TreeSpot> trees = plantWoods(level);
     paintTerrain(level);
+    shadeWoodsFloor(level);
     for (const TreeSpot& t : trees) paintTree(level, t.x, t.y, t.kind);
     for (auto [x, y] : boulders) {
         Sculpture s;
-        s.ball(Vec3{0, 0, 3 * Sub}, 6 * Sub, Stone, 1);
-        s.ball(Vec3{3 * Sub, -2 * Sub, 2 * Sub}, 4 * Sub, Stone, 0);
+        Rng shape(static_cast<uint32_t>(x * 7 + y));
+        const int big = 6 * Sub + shape.below(Sub * 2);
+        s.ball(Vec3{-Sub, 0, 3 * Sub}, big, Stone, 1);
+        s.ball(Vec3{4 * Sub, -2 * Sub, 2 * Sub}, 4 * Sub, Stone, 0);
+        s.ball(Vec3{-5 * Sub, 2 * Sub, Sub}, 3 * Sub, Stone, -1);
         Image rock(Cell, Cell);
         s.render(rock, 7, 12);
         rock.outline(shade(Stone, 1));
@@ -452,12 +544,36 @@ Bytes makeMap() {
         Sculpture s;
         Rng r(static_cast<uint32_t>(9));
         for (int i = 0; i < 7; ++i)
-            s.ball(Vec3{r.range(-3, 3) * Sub, r.range(-2, 2) * Sub, r.range(4, 7) * Sub}, 4 * Sub + 8, Leaf, 1);
+            s.ball(Vec3{r.range(-3, 3) * Sub, r.range(-2, 2) * Sub, r.range(4, 7) * Sub}, 5 * Sub, Leaf, 1);
         Image bush(Cell, Cell);
         s.render(bush, 8, 13);
         bush.outline(shade(Leaf, 0));
         level.background.paste(bush, x * Cell, y * Cell);
         level.flag(x, y) = StopsWalkers;
+    }
+
+    // Standing stones round the camp fire east of the start: their tops stand over the actors.
+    const int campX = 28, campY = 17;
+    for (int i = 0; i < 7; ++i) {
+        const int a = i * AngleSteps / 7 + 200;
+        const int x = campX + 6 * icos(a) / TrigOne, y = campY + 4 * isin(a) / TrigOne;
+        if (level.at(x, y) != Terrain::Grass) continue;
+        Sculpture stone;
+        stone.capsule(Vec3{0, 0, 2 * Sub}, Vec3{Sub, 0, 26 * Sub}, 6 * Sub, 4 * Sub, Stone, 0);
+        stone.ball(Vec3{2 * Sub, Sub, 14 * Sub}, 5 * Sub, Stone, 1);
+        stone.ball(Vec3{-3 * Sub, -2 * Sub, 2 * Sub}, 3 * Sub, Stone, -1);
+        Image picture(32, 48);
+        stone.render(picture, 16, 44);
+        picture.outline(shade(Stone, 1));
+        for (int py = 0; py < picture.height; ++py)
+            for (int px = 0; px < picture.width; ++px) {
+                const uint8_t v = picture.at(px, py);
+                if (!v) continue;
+                const int mx = x * Cell + 8 - 16 + px, my = y * Cell + 13 - 44 + py;
+                (my >= y * Cell ? level.background : level.foreground).set(mx, my, v);
+            }
+        level.flag(x, y) = Solid;
+        level.reserved[y * MapWidth + x] = true;
     }
 
     CMapWriter writer;
@@ -500,18 +616,25 @@ Bytes makeMap() {
     // The banner in the courtyard: the pole's foot stops everyone, the banner waves overhead.
     {
         const Image ground = pavingTile(North | East | South | West);
-        for (int px : {113, 126}) {
+        for (int px : {112, 125}) {
             const int py = castle.y0 + 15;
             writer.setBlock(px, py, cut.block(poleTile(0), nullptr, Solid));
-            for (int part = 0; part < 2; ++part) {
+            const int cells[3][2] = {{px, py - 2}, {px + 1, py - 2}, {px, py - 1}};
+            for (int part = 0; part < 3; ++part) {
                 std::vector<int> frames;
                 for (int f = 0; f < 3; ++f) {
                     const Image banner = bannerTile(part, f);
                     frames.push_back(cut.block(ground, &banner, 0));
                 }
-                writer.setAnimation(px, py - 2 + part, cut.animation(5, px < 120 ? 8 : 9, frames));
+                writer.setAnimation(cells[part][0], cells[part][1], cut.animation(5, px < 120 ? 8 : 9, frames));
             }
         }
+        // The camp fire: a flame looping backward through its shapes; walkers keep out, shots fly over.
+        std::vector<int> fire;
+        for (int f = 0; f < 4; ++f) fire.push_back(cut.block(campfireTile(f), nullptr, StopsWalkers));
+        writer.setAnimation(campX, campY, cut.animation(2, 4, fire));
+        // The keep's door.
+        for (int part = 0; part < 2; ++part) writer.setBlock(120, castle.y0 + 10 + part, cut.block(doorTile(part), nullptr, Solid));
     }
     if (writer.graphics.size() > 1023 || writer.blocks.size() > 1024) {
         std::fprintf(stderr, "quazo-datagen: the level needs %zu graphics and %zu blocks; the format holds 1023 and 1024\n",

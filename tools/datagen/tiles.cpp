@@ -44,10 +44,10 @@ int openDistance(int joined, int x, int y) {
     return d;
 }
 
-uint8_t grassPixel(int x, int y, uint32_t seed) {
+uint8_t grassPixel(int x, int y, uint32_t seed, int base = 6) {
     const int n = tileNoise(x, y, 4, seed);
     const uint32_t h = hash2(x, y, seed + 101);
-    int level = 6 + (n - 128) / 48;
+    int level = base + (n - 128) / 48;
     // Blades: a light tip over a dark root here and there.
     if ((h & 31) < 3) level += 3;
     else if ((h & 31) < 6) level -= 2;
@@ -59,9 +59,14 @@ uint8_t grassPixel(int x, int y, uint32_t seed) {
 Image grassTile(int variant) {
     Image t(S, S);
     const uint32_t seed = 17 + static_cast<uint32_t>(variant % 4);
+    const bool lush = variant >= 6;
     for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) t.set(x, y, grassPixel(x, y, seed));
-    if (variant >= 4) {
+        for (int x = 0; x < S; ++x) {
+            const uint8_t g = grassPixel(x, y, seed, lush ? 5 : 6);
+            // The woods' floor: the grass ramp's darker shades with some moss.
+            t.set(x, y, lush && (hash2(x, y, seed + 7) & 7) == 0 ? shade(Leaf, 5) : g);
+        }
+    if (variant == 4 || variant == 5) {
         // A few flowers: a coloured head with a light centre.
         Rng rng(static_cast<uint32_t>(variant * 31));
         const Ramp petals = variant == 4 ? Violet : Gold;
@@ -144,7 +149,9 @@ Image wallTopTile(int joined) {
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             const int n = tileNoise(x, y, 4, 500);
-            int level = 9 + (n - 128) / 64;
+            const int row = y / 8, sx = (x + (row ? 5 : 0)) % S;
+            const bool joint = y % 8 == 7 || sx % 8 == 7;
+            int level = joint ? 7 : 10 + (n - 128) / 64 + ((row + sx / 8) & 1);
             const bool crack = (x + y * 3) % 11 == 0 && (hash2(x, y, 501) & 3) == 0;
             if (crack) level -= 3;
             const int d = openDistance(joined, x, y);
@@ -185,20 +192,41 @@ Image wallFaceTile(int joined, int variant, bool lower) {
     return t;
 }
 
-Image roofTile(int joined) {
+Image roofTile(int joined, int slope) {
     Image t(S, S);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            // Overlapping clay tiles in rows of 4 pixels, each row's tiles offset by half.
-            const int row = y / 4;
-            const int tx = (x + (row & 1) * 3) % 6;
-            int level = 7 - (y % 4) + (tx == 0 ? -3 : 0) + (tx == 1 ? 2 : 0);
-            level += (tileNoise(x, y, 4, 900) - 128) / 96;
+            // Clay pantiles: rounded ridges running down the slope, 4 pixels apart, their courses
+            // overlapping every 5 rows; the north slope catches the light, the south is in shade.
+            const int course = y / 5;
+            const int col = (x + (course & 1) * 2) % 4;
+            static const int Round[4] = {1, 3, 2, -1};
+            int level = (slope == 2 ? 5 : 8) + Round[col];
+            if (y % 5 == 4) level -= 3;  // the shadow under the next course
+            level += (tileNoise(x, y, 4, 900) - 128) / 128;
+            if (slope == 1 && y >= 12) level = y == 12 ? 12 : (y == 15 ? 3 : 9 - (x % 4 == 0 ? 3 : 0));
             const int d = openDistance(joined, x, y);
             if (d == 0) level = 2;
             else if (d == 1) level = 10;
             t.set(x, y, shade(Cloth, level - 1));
         }
+    return t;
+}
+
+Image doorTile(int part) {
+    Image t = wallFaceTile(West | East, 0, part == 1);
+    // An arched oak door with iron bands, two cells tall.
+    for (int y = 0; y < S; ++y)
+        for (int x = 3; x < 13; ++x) {
+            const int wy = y + part * S;
+            const int dx = 2 * x - 15;
+            if (wy < 8 && dx * dx + (8 - wy) * (8 - wy) * 4 > 110) continue;
+            if (wy < 3) continue;
+            int level = (x == 3 || x == 12) ? 2 : (x == 8 ? 3 : 6 + (x & 1));
+            if (wy % 10 == 6) level = 3;
+            t.set(x, y, wy % 10 == 6 ? shade(Grey, 5) : shade(Wood, level));
+        }
+    if (part == 1) t.set(10, 4, shade(Gold, 12));
     return t;
 }
 
@@ -278,6 +306,36 @@ Image gateTile(int column, int frame) {
     return t;
 }
 
+Image campfireTile(int frame) {
+    Image t = grassTile(0);
+    // Scorched earth, a ring of stones, crossed logs and a flame that licks through four shapes.
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const int dx = x - 8, dy = y - 9;
+            const int d2 = dx * dx + dy * dy * 2;
+            if (d2 < 40) t.set(x, y, shade(Earth, 3 + (hash2(x, y, 31) & 1)));
+            else if (d2 < 56) t.set(x, y, shade(Stone, (x + y) % 3 == 0 ? 5 : 9));
+        }
+    for (int i = 0; i < 8; ++i) {
+        t.set(4 + i, 8 + i / 2, shade(Wood, 6 + (i & 1)));
+        t.set(11 - i, 8 + i / 2, shade(Wood, 4 + (i & 1)));
+    }
+    static const int Tall[4] = {9, 12, 10, 13};
+    static const int Lean[4] = {0, 1, 0, -1};
+    for (int j = 0; j < Tall[frame]; ++j) {
+        const int y = 12 - j;
+        const int half = j < 3 ? 4 : (j < 6 ? 3 : (j < Tall[frame] - 2 ? 2 : 1));
+        const int cx = 8 + (j > 3 ? Lean[frame] : 0);
+        for (int x = cx - half; x < cx + half; ++x) {
+            const bool core = x > cx - half && x < cx + half - 1 && j < Tall[frame] - 2;
+            t.set(x, y, shade(Fire, core ? 15 - j : 10 - j / 2));
+        }
+    }
+    // Sparks drifting up.
+    t.set(5 + frame * 2, 2 + frame % 2, shade(Fire, 13));
+    return t;
+}
+
 Image poleTile(int frame) {
     Image t = pavingTile(North | South | East | West);
     (void)frame;
@@ -289,19 +347,26 @@ Image poleTile(int frame) {
 }
 
 Image bannerTile(int part, int frame) {
-    // Foreground only: the pole's top and a red banner with a gold stripe, waving.
+    // Foreground only: the pole's top and a red banner with a gold stripe, waving. Part 0 is the
+    // pole's cell, part 1 the cell east of it where the banner's tail flies, part 2 the pole below.
     Image t(S, S);
-    for (int y = 0; y < S; ++y) t.set(7, y, shade(Wood, 10)), t.set(8, y, shade(Wood, 6));
+    if (part != 1) {
+        for (int y = 0; y < S; ++y) t.set(7, y, shade(Wood, 10)), t.set(8, y, shade(Wood, 6));
+    }
     if (part == 0) t.fillRect(6, 0, 4, 2, shade(Gold, 12));
-    const int top = part == 0 ? 3 : -13;
-    for (int x = 9; x < 16; ++x) {
-        const int wave = (isin((x * 400 + frame * 1365) & 4095) * 2) / TrigOne;
-        for (int y = 0; y < 10; ++y) {
-            const int py = top + y + wave;
+    if (part == 2) return t;
+    for (int x = 9; x < 2 * S - 4; ++x) {
+        const int local = x - (part == 1 ? S : 0);
+        if (local < 0 || local >= S) continue;
+        const int sway = (x - 9) * (x - 9) / 40;  // the free end droops and waves the most
+        const int wave = (isin((x * 300 - frame * 1365) & 4095) * (1 + sway)) / TrigOne;
+        const int height = 11 - (x - 9) / 4;
+        for (int y = 0; y < height; ++y) {
+            const int py = 3 + y + wave + sway / 2 + (11 - height) / 2;
             if (py < 0 || py >= S) continue;
-            int level = 8 + wave;
-            if (y == 4 || y == 5) t.set(x, py, shade(Gold, 10 + wave));
-            else t.set(x, py, shade(Cloth, level));
+            int level = 8 + wave - (y == height - 1 ? 3 : 0);
+            if (y == height / 2 || y == height / 2 - 1) t.set(local, py, shade(Gold, 10 + wave));
+            else t.set(local, py, shade(Cloth, level));
         }
     }
     return t;
