@@ -15,7 +15,7 @@ namespace softdisplay {
 struct Device {
     SDL_Window* window = nullptr;
     bool ownsWindow = false;  // made here because the caller gave none
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr;  // the window's own; it goes with the window
     SDL_Texture* texture = nullptr;
     Uint32 textureFormat = SDL_PIXELFORMAT_UNKNOWN;
     int textureWidth = 0;
@@ -60,10 +60,7 @@ bool prepare(Device& device, WindowHandle window, int width, int height, bool fu
     }
     sdlkit::setFullScreen(device.window, fullScreen, width, height);
     if (device.renderer == nullptr) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        device.renderer = SDL_CreateRenderer(device.window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (device.renderer == nullptr)
-            device.renderer = SDL_CreateRenderer(device.window, -1, SDL_RENDERER_SOFTWARE);
+        device.renderer = SDL_GetRenderer(device.window);
         if (device.renderer == nullptr) return fail(device, "SDL_CreateRenderer");
     }
     // Letterboxed, aspect kept, in the window as in full screen.
@@ -128,7 +125,6 @@ Device* create() {
 void destroy(Device* device) {
     if (device == nullptr) return;
     dropTexture(*device);
-    if (device->renderer != nullptr) SDL_DestroyRenderer(device->renderer);
     if (device->ownsWindow) sdlkit::destroyMainWindow(device->window);
     delete device;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

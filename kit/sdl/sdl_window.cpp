@@ -43,6 +43,11 @@ SDL_Window* createMainWindow(int width, int height) {
         return nullptr;
     }
     setIcon(window);
+    // The renderer is made now, before the window is shown: SDL makes the window anew when the
+    // renderer needs another visual, which would flash a second window on the desktop.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) == nullptr)
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     return window;
 }
 
@@ -54,6 +59,7 @@ void showMainWindow(SDL_Window* window) {
 
 void destroyMainWindow(SDL_Window* window) {
     if (window == nullptr) return;
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -51,6 +51,22 @@ void keyedRowsFixed(PixelRows dst, ConstPixelRows src, int height, T key) {
     for (int y = 0; y < height; ++y) keyedRowFixed<T, Width>(rowOf<T>(dst, y), rowOf<T>(src, y), key);
 }
 
+// The 16-pixel keyed rows of 16- and 32-bit surfaces, the map's foreground layer, are also built for
+// AVX2 and picked once at load time where the processor has it.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define QUAZO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QUAZO_WIDE_VECTORS
+#endif
+
+QUAZO_WIDE_VECTORS void keyedRows16x16bit(PixelRows dst, ConstPixelRows src, int height, uint16_t key) {
+    keyedRowsFixed<uint16_t, 16>(dst, src, height, key);
+}
+
+QUAZO_WIDE_VECTORS void keyedRows16x32bit(PixelRows dst, ConstPixelRows src, int height, uint32_t key) {
+    keyedRowsFixed<uint32_t, 16>(dst, src, height, key);
+}
+
 template <int RowBytes>
 void opaqueRowsFixed(PixelRows dst, ConstPixelRows src, int height) {
     for (int y = 0; y < height; ++y)
@@ -85,8 +101,8 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
             case 3: return opaqueRowsFixed<48>(dst, src, height);
             case 4: return opaqueRowsFixed<64>(dst, src, height);
             case -1: return keyedRowsFixed<uint8_t, 16>(dst, src, height, static_cast<uint8_t>(key));
-            case -2: return keyedRowsFixed<uint16_t, 16>(dst, src, height, static_cast<uint16_t>(key));
-            case -4: return keyedRowsFixed<uint32_t, 16>(dst, src, height, key);
+            case -2: return keyedRows16x16bit(dst, src, height, static_cast<uint16_t>(key));
+            case -4: return keyedRows16x32bit(dst, src, height, key);
             default: break;
         }
     }

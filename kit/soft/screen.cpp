@@ -73,6 +73,11 @@ int Screen::openFullScreen(WindowHandle window, int width, int height, int depth
 KitResult Screen::present(int waitForRetrace) {
     Impl& impl = *impl_;
     if (!impl.open || impl.backBuffer == nullptr) return KitFailed;
+    // The back buffer plays the primary's part here: a lost one is restored and the frame not repeated.
+    if (impl.backBuffer->isLost()) {
+        impl.backBuffer->restore();
+        return KitSurfaceLost;
+    }
     return softdisplay::present(impl.device, *impl.backBuffer, impl.palette, waitForRetrace != 0);
 }
 

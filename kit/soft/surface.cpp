@@ -93,7 +93,19 @@ bool fillFromBitmap(Surface::Impl& impl, const kit::Bitmap& bitmap) {
             return true;
         }
     }
-    // Hi-colour surfaces, or an RGB picture on a palettised one: convert pixel by pixel.
+    if (bitmap.isPalettised()) {
+        // A palettised picture on a hi-colour surface: each table entry packed once.
+        uint32_t packed[256] = {};
+        for (size_t i = 0; i < bitmap.colors.size() && i < 256; ++i)
+            packed[i] = kit::packRgb(impl.format, bitmap.colors[i].red, bitmap.colors[i].green, bitmap.colors[i].blue);
+        for (int y = 0; y < bitmap.height; ++y) {
+            const uint8_t* src = &bitmap.indices[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width)];
+            uint8_t* dst = impl.row(y);
+            for (int x = 0; x < bitmap.width; ++x) soft::writePixel(dst + x * bytesPerPixel, bytesPerPixel, packed[src[x]]);
+        }
+        return true;
+    }
+    // An RGB picture: convert pixel by pixel.
     const PaletteEntry* palette = impl.screen->paletteEntries();
     uint8_t red = 0, green = 0, blue = 0;
     for (int y = 0; y < bitmap.height; ++y) {

@@ -96,10 +96,12 @@ find_window() {
 
 no_window() { [ -z "$(xdotool search --name "$TITLE_RE" 2>/dev/null)" ]; }
 
+window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
+
 # Waits for the window and gives it the keyboard (there is no window manager to do it).
 wait_window() {
     poll 30 find_window || fail "no window titled 'Quazo - Demo by Tobrik (Lodvik Teram Duvale)'"
-    poll 10 xdotool windowfocus --sync "$WID" || fail "the window does not take the focus"
+    poll 10 window_focused || fail "the window does not take the focus"
 }
 
 # Ends with the program's exit code in EXIT_CODE; fails when it does not end in SECONDS.
@@ -127,6 +129,14 @@ replay_picture() {
 MATCH=0
 shows_scene() {
     shot "$WORK/window.rgb" || return 1
+    MATCH=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8) || return 1
+    awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
+}
+
+# The same for a full-screen window, sampled back down to 640 x 480.
+shows_scaled_scene() {
+    import -window "$WID" "$WORK/full.png" 2>/dev/null || return 1
+    convert "$WORK/full.png" -sample 640x480! -depth 8 "rgb:$WORK/window.rgb" || return 1
     MATCH=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8) || return 1
     awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
 }
@@ -208,11 +218,12 @@ case_keypad_moves_view() {
     shot "$WORK/before.rgb" || fail "no screenshot"
     local start elapsed moved shift share
     start=$(now_ms)
-    xdotool keydown KP_6
+    # KP_Right is keypad 6 with NumLock off: the game reads the key, not what NumLock makes of it.
+    xdotool keydown KP_Right
     poll 20 view_moved
     moved=$?
     elapsed=$(($(now_ms) - start))
-    xdotool keyup KP_6
+    xdotool keyup KP_Right
     ((moved == 0)) || fail "keypad 6 held for ${elapsed} ms did not move the view"
     # The hero starts at x 160 and the view follows once it passes x 460: 300 pixels, 75 frames of
     # 4 pixels, 1.25 s at 60 Hz. A game running faster than its frames moves the view at once.
@@ -274,9 +285,16 @@ case_close_button() {
     start_game
     wait_window
     poll 5 has_icon || fail "the window has no 32 x 32 icon"
-    # Alt+F4 is openbox's Close: the same WM_DELETE_WINDOW request as the title bar's button.
-    xdotool key --window "$WID" alt+F4 2>/dev/null || xdotool key alt+F4
-    wait_exit 20
+    # Alt+F4 is openbox's Close: the same WM_DELETE_WINDOW request as the title bar's button. The
+    # window manager sees the key only once it has made the window the active one.
+    close_request_ends() {
+        gone && return 0
+        xdotool windowactivate --sync "$WID" >/dev/null 2>&1
+        xdotool key alt+F4
+        poll 3 gone
+    }
+    poll 20 close_request_ends
+    wait_exit 5
     [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after the close request"
 }
 
@@ -289,7 +307,9 @@ case_alt_enter_twice() {
     poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
     xdotool key alt+Return
     poll 10 geometry_is 1024x768 || fail "Alt+Enter did not fill the display (window $(geometry))"
-    # Full screen shows the same scene scaled; the 16-bit picture lands on the 24-bit display.
+    # Full screen shows the scene started over, scaled with sharp pixels, in 16-bit colours.
+    poll 20 shows_scaled_scene 0.70 || fail "full screen does not show the map (match $MATCH)"
+    note "full screen match with the replay's picture: $MATCH"
     xdotool key alt+Return
     poll 10 geometry_is 640x480 || fail "the second Alt+Enter did not return to 640x480 (window $(geometry))"
     poll 20 shows_scene 0.80 || fail "after the switches the map is not shown again (match $MATCH)"

@@ -184,6 +184,24 @@ TEST(BitmapReader, LoadsAResourceBeforeAFile) {
     EXPECT_FALSE(kit::loadBitmap("kit_no_such_file.bmp", bitmap));
 }
 
+TEST(Resources, WholeFileReadsRefuseWhatTheyCannotHold) {
+    kittest::TempFile file("kit_whole_file.bin", std::vector<uint8_t>(100, 9));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(kit::readWholeFile(file.name, bytes, 100));
+    EXPECT_EQ(bytes.size(), 100u);
+    EXPECT_FALSE(kit::readWholeFile(file.name, bytes, 99)) << "larger than allowed";
+    EXPECT_EQ(bytes.size(), 100u) << "a refused read leaves the buffer alone";
+    EXPECT_FALSE(kit::readWholeFile(".", bytes)) << "a folder";
+    EXPECT_FALSE(kit::readWholeFile("kit_no_such_file.bin", bytes));
+    const uint8_t resource[3] = {1, 2, 3};
+    kit::registerResource("KIT_TEST_RESOURCE", resource, 3);
+    EXPECT_FALSE(kit::readResourceOrFile("KIT_TEST_RESOURCE", bytes, 2));
+    EXPECT_TRUE(kit::readResourceOrFile("KIT_TEST_RESOURCE", bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+    kit::clearResources();
+    EXPECT_EQ(kit::findResource("KIT_TEST_RESOURCE"), nullptr);
+}
+
 // A 32 x 32 icon with 16 colours: colour index = column / 2, the left half transparent by its mask.
 std::vector<uint8_t> makeIcon4() {
     const int side = 32;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "kit/types.h"
 
 namespace kittest {
@@ -77,9 +79,18 @@ inline bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes
     return std::fclose(file) == 0 && ok;
 }
 
-// A file in the test's working folder, removed again when the object goes.
+// A file in the test's working folder, removed again when the object goes. Its name starts with the
+// running test's, since CTest runs the cases side by side in one folder.
+inline std::string testFileName(const std::string& fileName) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() + "." : "";
+    for (char& c : prefix)
+        if (c == '/') c = '_';
+    return prefix + fileName;
+}
+
 struct TempFile {
-    TempFile(std::string fileName, const std::vector<uint8_t>& bytes) : name(std::move(fileName)) {
+    TempFile(const std::string& fileName, const std::vector<uint8_t>& bytes) : name(testFileName(fileName)) {
         writeFile(name, bytes);
     }
     ~TempFile() { std::remove(name.c_str()); }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "bmp_writer.h"
 #include "kit/pixel_format.h"
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
@@ -27,14 +28,15 @@ TEST(Png, SurfaceRoundTripsThroughAFile) {
         ASSERT_TRUE(soft::surfaceToRgb(back, rgb));
         ASSERT_EQ(screen.present(1), KitOk);
         EXPECT_EQ(rgb, headless::lastPicture(screen)) << "the same picture as presented";
-        ASSERT_TRUE(soft::writePng("kit_png_test.png", 5, 3, rgb));
+        const std::string path = kittest::testFileName("kit_png_test.png");
+        ASSERT_TRUE(soft::writePng(path, 5, 3, rgb));
         int width = 0, height = 0;
         std::vector<uint8_t> back_rgb;
-        ASSERT_TRUE(soft::readPng("kit_png_test.png", width, height, back_rgb)) << depth;
+        ASSERT_TRUE(soft::readPng(path, width, height, back_rgb)) << depth;
         EXPECT_EQ(width, 5);
         EXPECT_EQ(height, 3);
         EXPECT_EQ(back_rgb, rgb) << depth;
-        std::remove("kit_png_test.png");
+        std::remove(path.c_str());
     }
 }
 

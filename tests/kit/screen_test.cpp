@@ -63,6 +63,17 @@ TEST(Screen, PresentShowsTheBackBufferThroughThePalette) {
     EXPECT_EQ(headless::lastPicture(screen), (std::vector<uint8_t>{255, 0, 0, 9, 8, 7}));
 }
 
+TEST(Screen, PresentRestoresALostBackBuffer) {
+    Screen screen;
+    ASSERT_EQ(screen.openWindowed(nullptr, 4, 4), 1);
+    softtest::markAllLost(screen);
+    EXPECT_EQ(screen.present(1), KitSurfaceLost);
+    EXPECT_EQ(headless::presentCount(screen), 0);
+    EXPECT_FALSE(screen.backBuffer().isLost());
+    EXPECT_EQ(screen.present(1), KitOk);
+    EXPECT_EQ(headless::presentCount(screen), 1);
+}
+
 TEST(Screen, PaletteEntriesAreClampedToTheTable) {
     Screen screen;
     std::vector<PaletteEntry> many(300, PaletteEntry{1, 2, 3, 0});
@@ -104,6 +115,11 @@ TEST(Screen, PicturesOnAnEightBitDisplayKeepMatchingIndices) {
     EXPECT_EQ(softtest::pixelAt(picture, 0, 0), 0xE0u);
     EXPECT_EQ(softtest::pixelAt(picture, 1, 0), 0xFFu);
     EXPECT_EQ(softtest::pixelAt(picture, 2, 0), 0xE0u);
+
+    kittest::TempFile rgbFile("kit_rgb_index_test.bmp", kittest::makeBmp24(2, 1, {0, 250, 0, 0, 0, 90}));
+    Surface rgbPicture(screen, rgbFile.name.c_str());
+    EXPECT_EQ(softtest::pixelAt(rgbPicture, 0, 0), 0x1Cu) << "nearest to green";
+    EXPECT_EQ(softtest::pixelAt(rgbPicture, 1, 0), 0x01u) << "nearest to dark blue";
 }
 
 TEST(Screen, PicturesOnHiColourDisplaysArePacked) {

@@ -176,7 +176,7 @@ TEST_F(Music, PlaySendsThreeCommandsInOrder) {
         EXPECT_EQ(player.play(tune.name.c_str()), 1);
         EXPECT_TRUE(headless::musicPlaying());
         EXPECT_EQ(headless::musicCommands(),
-                  (std::vector<std::string>{"close all", "open kit_tune_test.mid type sequencer alias MUSIC",
+                  (std::vector<std::string>{"close all", "open " + tune.name + " type sequencer alias MUSIC",
                                             "play MUSIC from 0 notify"}));
         player.stop();
         EXPECT_FALSE(headless::musicPlaying());

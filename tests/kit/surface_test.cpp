@@ -57,7 +57,8 @@ TEST_P(SurfaceAtDepth, FastCopiesMatchTheReference) {
     };
     const Case cases[] = {
         {0, 0, {0, 0, 37, 29}, false}, {0, 0, {0, 0, 37, 29}, true},  {3, 1, {1, 2, 17, 18}, true},
-        {23, 14, {20, 13, 37, 29}, true}, {5, 7, {0, 0, 1, 1}, true}, {2, 2, {4, 4, 35, 5}, false},
+        {23, 14, {20, 13, 37, 29}, true}, {5, 7, {0, 0, 1, 1}, true}, {2, 2, {4, 4, 35, 5}, false}, {9, 4, {3, 3, 19, 19}, false},
+        {0, 14, {21, 0, 37, 16}, true},
     };
     int seed = 1;
     for (const Case& c : cases) {

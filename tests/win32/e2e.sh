@@ -185,7 +185,7 @@ alt_enter() {
 # the hero hides it for a moment, so a few screenshots are tried.
 hero_visible() {
     local name=$1 tolerance=${2:-0} match
-    for attempt in 1 2 3 4 5 6; do
+    for attempt in $(seq 15); do
         screenshot "$name"
         match=$(python3 "$here/sprite_match.py" "$dir/$name.png" "$dir/app/Hero.BMP" 160 160 48 48 "$tolerance")
         log "hero frame match at (160, 160): $match"
@@ -193,6 +193,22 @@ hero_visible() {
         sleep 0.7
     done
     return 1
+}
+
+# Holds KEY until the view differs from screenshot FROM in most pixels (wanderers alone change a few
+# thousand); the last screenshot is saved as TO.
+view_moves() {
+    local key=$1 from=$2 to=$3 moved=0 end=$((SECONDS + 40))
+    xdotool keydown "$key"
+    while ((SECONDS < end)); do
+        sleep 1
+        screenshot "$to"
+        moved=$(differing_pixels "$from" "$to")
+        ((moved > 640 * 480 / 3)) && break
+    done
+    xdotool keyup "$key"
+    log "$moved pixels changed while $key was held"
+    ((moved > 640 * 480 / 3))
 }
 
 hold_key() {
@@ -226,26 +242,17 @@ keypad_moves_view)
     start_sound
     start_windowed
     hero_visible before || fail "the game shows no hero"
-    hold_key KP_6 3
-    sleep 0.5
-    screenshot after_east
-    moved=$(differing_pixels before after_east)
-    log "$moved pixels changed after keypad 6"
-    # Wanderers alone change a few thousand pixels; a scrolled map changes most of them.
-    ((moved > 640 * 480 / 3)) || fail "keypad 6 did not move the view"
-    hold_key KP_2 3
-    sleep 0.5
-    screenshot after_south
-    moved=$(differing_pixels after_east after_south)
-    log "$moved pixels changed after keypad 2"
-    ((moved > 640 * 480 / 3)) || fail "keypad 2 did not move the view"
+    # The view follows once the hero passes the middle; how soon depends on the frame rate, so the
+    # key is held until the picture has scrolled, or for 40 seconds at most.
+    view_moves KP_6 before after_east || fail "keypad 6 did not move the view"
+    view_moves KP_2 after_east after_south || fail "keypad 2 did not move the view"
     ;;
 shift_is_audible)
     start_x
     start_sound
     start_windowed
     quiet=$(record_peak 1 quiet true)
-    loud=$(record_peak 1 shots hold_key Shift_L 1)
+    loud=$(record_peak 1 shots hold_key Shift_L 2)
     log "peak before Shift $quiet, while firing $loud"
     ((loud > 1000 && loud > 4 * quiet)) || fail "Left Shift made no sound on the sink"
     ;;
@@ -254,7 +261,7 @@ no_wav_runs_silent)
     start_x
     start_sound
     start_windowed
-    loud=$(record_peak 1 shots hold_key Shift_L 1)
+    loud=$(record_peak 1 shots hold_key Shift_L 2)
     log "peak while firing without BLASTER.WAV: $loud"
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended without BLASTER.WAV"
     ((loud < 200)) || fail "sound without BLASTER.WAV"
@@ -329,6 +336,21 @@ alt_enter_full_screen)
     client_x=$(field origin 1 <<<"$info")
     client_y=$(field origin 2 <<<"$info")
     hero_visible windowed_again || fail "no hero after returning to a window"
+    ;;
+mode_switch_refused_error_box)
+    # A bare X server has no 640 x 480 x 16 mode: SetDisplayMode fails and the DirectDraw box says so.
+    start_x
+    start_sound
+    start_windowed
+    alt_enter
+    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
+    log "error box: $(tr '\n' '|' <<<"$text")"
+    grep -q '^DirectDraw Error DDERR_' <<<"$text" || fail "no \"DirectDraw Error\" box"
+    grep -q '^FILE: kit/win32/screen.cpp$' <<<"$text" || fail "the box names no file"
+    grep -q '^LINE: [0-9][0-9]*$' <<<"$text" || fail "the box names no line"
+    xdotool key Return
+    wait_exit 60 || fail "the game went on after the error box"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
     ;;
 crowd_runs)
     start_x

@@ -65,8 +65,8 @@ void buildFigure(Sculpture& s, int d, const Pose& pose) {
     // Head: face, hair over the back and top, eyes toward the front.
     s.capsule(at(d, 0, 0, 33 * Sub + body), at(d, 0, 2, 37 * Sub + body), 44, 44, Skin, -2);  // neck
     s.ball(at(d, 0, 8, 40 * Sub + body), 100, Skin);
-    s.ball(at(d, 0, -26, 42 * Sub + body), 98, Hair, 1);
-    s.ball(at(d, 0, -10, 43 * Sub + 8 + body), 80, Hair, 2);
+    s.ball(at(d, 0, -26, 42 * Sub + body), 98, Hair, -1);
+    s.ball(at(d, 0, -10, 43 * Sub + 8 + body), 80, Hair, 0);
     s.ball(at(d, 0, 60, 38 * Sub + body), 20, Skin, 1);  // nose
     for (int side = -1; side <= 1; side += 2) {
         Ball eye{at(d, side * 36, 96, 41 * Sub + body), 16, Grey, 0, 1};

@@ -91,9 +91,20 @@ Image makeSplash() {
         for (int c = 0; c < 3; ++c)
             if (*pad[r][c]) keyCap(out, 98 + c * 56, 226 + r * 52, 50, 46, pad[r][c], 11);
     // The hero in the middle of the pad, as a blue dot with arrows outward.
-    for (int j = -7; j <= 7; ++j)
-        for (int i = -7; i <= 7; ++i)
-            if (i * i + j * j <= 49) out.set(179 + i, 301 + j, shade(Blue, i * i + j * j <= 9 ? 14 : 8));
+    for (int j = -6; j <= 6; ++j)
+        for (int i = -6; i <= 6; ++i)
+            if (i * i + j * j <= 36) out.set(179 + i, 301 + j, shade(Blue, i * i + j * j <= 9 ? 14 : 8));
+    // Eight short arrows from the dot toward the keys round it.
+    static const int Dx[8] = {0, 1, 1, 1, 0, -1, -1, -1}, Dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+    for (int d = 0; d < 8; ++d) {
+        const int len = (d & 1) ? 14 : 19;
+        for (int i = 10; i <= len; ++i) out.set(179 + Dx[d] * i, 301 + Dy[d] * i, shade(Blue, 12));
+        // The head: two barbs turned back from the tip.
+        const int tx = 179 + Dx[d] * len, ty = 301 + Dy[d] * len;
+        const int bx[2] = {Dx[(d + 3) & 7], Dx[(d + 5) & 7]}, by[2] = {Dy[(d + 3) & 7], Dy[(d + 5) & 7]};
+        for (int b = 0; b < 2; ++b)
+            for (int i = 1; i <= 3; ++i) out.set(tx + bx[b] * i, ty + by[b] * i, shade(Blue, 10));
+    }
     const Image caption = enlarge(textMask("on the keypad"), 1);
     letter(out, caption, 98 + (162 - caption.width) / 2, 390, 10, 7, 1);
 

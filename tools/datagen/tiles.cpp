@@ -26,7 +26,7 @@ int tileNoise(int x, int y, int cells, uint32_t seed) {
 // is joined. Corners between two joined sides are left alone.
 int openDistance(int joined, int x, int y) {
     // Where two open sides meet, measure from a circle so the corner is rounded.
-    constexpr int R = 6;
+    constexpr int R = 7;
     const bool openN = !(joined & North), openS = !(joined & South), openW = !(joined & West),
                openE = !(joined & East);
     const int cx = x < R && openW ? R : (x > S - 1 - R && openE ? S - 1 - R : -1);
@@ -59,23 +59,20 @@ uint8_t grassPixel(int x, int y, uint32_t seed, int base = 6) {
 Image grassTile(int variant) {
     Image t(S, S);
     const uint32_t seed = 17 + static_cast<uint32_t>(variant % 4);
-    const bool lush = variant >= 6;
     for (int y = 0; y < S; ++y)
-        for (int x = 0; x < S; ++x) {
-            const uint8_t g = grassPixel(x, y, seed, lush ? 5 : 6);
-            // The woods' floor: the grass ramp's darker shades with some moss.
-            t.set(x, y, lush && (hash2(x, y, seed + 7) & 7) == 0 ? shade(Leaf, 5) : g);
-        }
-    if (variant == 4 || variant == 5) {
-        // A few flowers: a coloured head with a light centre.
+        for (int x = 0; x < S; ++x) t.set(x, y, grassPixel(x, y, seed));
+    if (variant >= 4) {
+        // Flowers: coloured heads round a light centre, on a dark stalk.
+        static const Ramp Petals[4] = {Violet, Gold, Cloth, Grey};
+        const Ramp petals = Petals[(variant - 4) % 4];
         Rng rng(static_cast<uint32_t>(variant * 31));
-        const Ramp petals = variant == 4 ? Violet : Gold;
         for (int i = 0; i < 3; ++i) {
             const int fx = rng.range(2, 13), fy = rng.range(2, 13);
-            t.set(fx, fy, shade(petals, 13));
-            t.set(fx - 1, fy, shade(petals, 9));
-            t.set(fx + 1, fy, shade(petals, 9));
-            t.set(fx, fy - 1, shade(petals, 10));
+            const int light = petals == Grey ? 14 : 11;
+            t.set(fx - 1, fy, shade(petals, light - 2));
+            t.set(fx + 1, fy, shade(petals, light - 2));
+            t.set(fx, fy - 1, shade(petals, light));
+            t.set(fx, fy, shade(petals == Grey ? Gold : petals, 14));
             t.set(fx, fy + 1, shade(Leaf, 4));
         }
     }
@@ -121,15 +118,29 @@ Image pavingTile(int joined) {
     return t;
 }
 
-Image waterTile(int joined, int frame) {
+Image waterTile(int joined, int frame, int notches) {
     Image t(S, S);
+    static const int CornerX[4] = {S - 1, S - 1, 0, 0}, CornerY[4] = {0, S - 1, S - 1, 0};
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            const int d = openDistance(joined, x, y);
-            const int edge = 2 + tileNoise(x, y, 8, 91) * 2 / 256;
+            int d = openDistance(joined, x, y);
+            // Land in a diagonal neighbour rounds that inner corner off.
+            for (int c = 0; c < 4; ++c) {
+                if (!(notches & (1 << c))) continue;
+                const int dx = x - CornerX[c], dy = y - CornerY[c];
+                const int reach = static_cast<int>(isqrt(int64_t(dx) * dx + int64_t(dy) * dy)) - 3;
+                const int n = reach < 0 ? 0 : reach;
+                if (n < d) d = n;
+            }
+            // From the land in: a fringe of grass, a sandy bank, wet sand, then foam on the water.
+            const int grass = 1 + tileNoise(x, y, 8, 93) * 3 / 256;
+            const int edge = grass + 2 + tileNoise(x, y, 8, 91) * 2 / 256;
+            if (d < grass) {
+                t.set(x, y, grassPixel(x, y, 17));
+                continue;
+            }
             if (d < edge) {
-                // Sandy shore, darker where it is wet.
-                t.set(x, y, shade(Earth, d + 1 == edge ? 8 : 11));
+                t.set(x, y, shade(Earth, d + 1 == edge ? 8 : 11 - (hash2(x, y, 92) & 1)));
                 continue;
             }
             // Ripples: bands that drift with the frame, broken up by noise.

@@ -8,10 +8,12 @@ namespace datagen {
 // Sides that continue into a neighbour of the same kind: north, east, south, west.
 enum Side : int { North = 1, East = 2, South = 4, West = 8 };
 
-Image grassTile(int variant);                 // 0..3 plain, 4..5 with flowers, 6..9 woodland
+Image grassTile(int variant);                 // 0..3 plain, 4..7 with flowers of four colours
 Image dirtTile(int joined, int variant);      // path; `joined` = sides that go on as path
 Image pavingTile(int joined);                 // courtyard flagstones
-Image waterTile(int joined, int frame);       // four frames of ripples; shore on open sides
+// Four frames of ripples; shore on open sides, and rounded into the corners named by notches
+// (1 north-east, 2 south-east, 4 south-west, 8 north-west) where the diagonal neighbour is land.
+Image waterTile(int joined, int frame, int notches = 0);
 Image wallTopTile(int joined);                // walkway on top of a wall
 Image wallFaceTile(int joined, int variant, bool lower);  // a wall's south face, two cells tall;
                                                          // joined uses East and West
