@@ -45,17 +45,6 @@ uint32_t packChannel(uint32_t mask, uint8_t component) {
     return (value << layout.shift) & mask;
 }
 
-uint8_t unpackChannel(uint32_t mask, uint32_t pixel) {
-    const ChannelLayout layout = channelOf(mask);
-    if (layout.width == 0) return 0;
-    uint32_t value = (pixel & mask) >> layout.shift;
-    if (layout.width >= 8) return static_cast<uint8_t>(value >> (layout.width - 8));
-    // Repeat the top bits downwards so that a full channel widens to 255.
-    uint32_t out = value << (8 - layout.width);
-    for (int bits = layout.width; bits < 8; bits *= 2) out |= out >> bits;
-    return static_cast<uint8_t>(out);
-}
-
 }  // namespace
 
 uint32_t packRgb(const PixelFormat& format, uint8_t red, uint8_t green, uint8_t blue) {
@@ -64,9 +53,7 @@ uint32_t packRgb(const PixelFormat& format, uint8_t red, uint8_t green, uint8_t 
 }
 
 void unpackRgb(const PixelFormat& format, uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue) {
-    red = unpackChannel(format.redMask, value);
-    green = unpackChannel(format.greenMask, value);
-    blue = unpackChannel(format.blueMask, value);
+    RgbUnpacker(format).unpack(value, red, green, blue);
 }
 
 int nearestPaletteIndex(const PaletteEntry* palette, int count, uint8_t red, uint8_t green, uint8_t blue) {

@@ -19,6 +19,38 @@ uint32_t packRgb(const PixelFormat& format, uint8_t red, uint8_t green, uint8_t 
 // The inverse of packRgb, widening each channel back to 8 bits by repeating its top bits.
 void unpackRgb(const PixelFormat& format, uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue);
 
+// unpackRgb with the channel layouts worked out once, for loops over whole pictures.
+class RgbUnpacker {
+public:
+    explicit RgbUnpacker(const PixelFormat& format)
+        : red_(format.redMask), green_(format.greenMask), blue_(format.blueMask) {}
+
+    void unpack(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue) const {
+        red = red_.widen(value);
+        green = green_.widen(value);
+        blue = blue_.widen(value);
+    }
+
+private:
+    struct Channel {
+        explicit Channel(uint32_t channelMask) : mask(channelMask), layout(channelOf(channelMask)) {}
+        uint8_t widen(uint32_t pixel) const {
+            if (layout.width == 0) return 0;
+            const uint32_t value = (pixel & mask) >> layout.shift;
+            if (layout.width >= 8) return static_cast<uint8_t>(value >> (layout.width - 8));
+            // Repeat the top bits downwards so that a full channel widens to 255.
+            uint32_t out = value << (8 - layout.width);
+            for (int bits = layout.width; bits < 8; bits *= 2) out |= out >> bits;
+            return static_cast<uint8_t>(out);
+        }
+        uint32_t mask;
+        ChannelLayout layout;
+    };
+    Channel red_;
+    Channel green_;
+    Channel blue_;
+};
+
 // The index of the palette colour nearest to (red, green, blue), by squared distance. An entry
 // equal to the colour wins at once; of several equally near entries the lowest index wins.
 int nearestPaletteIndex(const PaletteEntry* palette, int count, uint8_t red, uint8_t green, uint8_t blue);

@@ -48,23 +48,30 @@ int paeth(int a, int b, int c) {
 
 bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb) {
     const Surface::Impl& impl = surface.impl();
+    return surfaceToRgb(surface, impl.screen != nullptr ? impl.screen->paletteEntries() : nullptr, rgb);
+}
+
+bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vector<uint8_t>& rgb) {
+    const Surface::Impl& impl = surface.impl();
     if (!impl.hasMemory() || impl.lost) return false;
     const int bytesPerPixel = impl.format.bytesPerPixel();
-    const PaletteEntry* palette = impl.screen != nullptr ? impl.screen->paletteEntries() : nullptr;
+    const kit::RgbUnpacker unpacker(impl.format);
     rgb.resize(static_cast<size_t>(impl.width) * static_cast<size_t>(impl.height) * 3u);
     uint8_t* out = rgb.data();
-    for (int y = 0; y < impl.height; ++y)
+    for (int y = 0; y < impl.height; ++y) {
+        const uint8_t* row = impl.row(y);
         for (int x = 0; x < impl.width; ++x, out += 3) {
-            const uint32_t value = readPixel(impl.row(y) + x * bytesPerPixel, bytesPerPixel);
+            const uint32_t value = readPixel(row + x * bytesPerPixel, bytesPerPixel);
             if (impl.format.isPalettised()) {
                 const PaletteEntry entry = palette != nullptr ? palette[value & 0xFF] : PaletteEntry{};
                 out[0] = entry.red;
                 out[1] = entry.green;
                 out[2] = entry.blue;
             } else {
-                kit::unpackRgb(impl.format, value, out[0], out[1], out[2]);
+                unpacker.unpack(value, out[0], out[1], out[2]);
             }
         }
+    }
     return true;
 }
 

@@ -7,12 +7,15 @@
 #include <vector>
 
 class Surface;
+struct PaletteEntry;
 
 namespace soft {
 
 // The surface's pixels as width * height * 3 bytes of red, green, blue; a palettised surface is seen
 // through its screen's palette. False when it has no memory or is lost.
 bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb);
+// The same through the given 256 palette entries (the headless display shows what it was handed).
+bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vector<uint8_t>& rgb);
 
 // RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match.
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png);

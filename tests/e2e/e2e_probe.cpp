@@ -43,27 +43,37 @@ bool near(const uint8_t* a, const uint8_t* b, int tolerance) {
     return true;
 }
 
-// The share of pixels of b equal to those of a moved by (dx, dy); -1 when the overlap is too small.
-double shiftedMatch(const Picture& a, const Picture& b, int dx, int dy, int tolerance) {
+// The share of pixels of b (inside `area`) equal to those of a moved by (dx, dy); -1 when the overlap
+// is too small.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+double shiftedMatch(const Picture& a, const Picture& b, int dx, int dy, int tolerance, Area area) {
+    if (area.right <= area.left || area.bottom <= area.top) return -1;
     long same = 0;
     long total = 0;
-    for (int y = 0; y < b.height; ++y) {
+    for (int y = std::max(0, area.top); y < std::min(b.height, area.bottom); ++y) {
         const int ay = y + dy;
         if (ay < 0 || ay >= a.height) continue;
-        for (int x = 0; x < b.width; ++x) {
+        for (int x = std::max(0, area.left); x < std::min(b.width, area.right); ++x) {
             const int ax = x + dx;
             if (ax < 0 || ax >= a.width) continue;
             ++total;
             if (near(a.at(ax, ay), b.at(x, y), tolerance)) ++same;
         }
     }
-    if (total < static_cast<long>(b.width) * b.height / 4) return -1;
+    const long areaSize = static_cast<long>(area.right - area.left) * (area.bottom - area.top);
+    if (total == 0 || total < areaSize / 4) return -1;
     return static_cast<double>(same) / static_cast<double>(total);
 }
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: quazo-e2e-probe match A.rgb B.rgb WIDTH HEIGHT TOLERANCE\n"
+                 "usage: quazo-e2e-probe match A.rgb B.rgb WIDTH HEIGHT TOLERANCE [LEFT TOP RIGHT BOTTOM]\n"
                  "       quazo-e2e-probe shift A.rgb B.rgb WIDTH HEIGHT x|y MAX\n"
                  "       quazo-e2e-probe peak SOUND.raw FROM_BYTE\n");
     return 2;
@@ -74,13 +84,15 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    if (command == "match" && argc == 7) {
+    if (command == "match" && (argc == 7 || argc == 11)) {
         Picture a;
         Picture b;
         const int width = std::atoi(argv[4]);
         const int height = std::atoi(argv[5]);
         if (!readPicture(argv[2], width, height, a) || !readPicture(argv[3], width, height, b)) return 1;
-        std::printf("%.4f\n", shiftedMatch(a, b, 0, 0, std::atoi(argv[6])));
+        Area area{0, 0, width, height};
+        if (argc == 11) area = Area{std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9]), std::atoi(argv[10])};
+        std::printf("%.4f\n", shiftedMatch(a, b, 0, 0, std::atoi(argv[6]), area));
         return 0;
     }
     if (command == "shift" && argc == 8) {
@@ -95,7 +107,8 @@ int main(int argc, char** argv) {
         int best = 0;
         double bestShare = -1;
         for (int d = -limit; d <= limit; ++d) {
-            const double share = alongX ? shiftedMatch(a, b, d, 0, 8) : shiftedMatch(a, b, 0, d, 8);
+            const Area all{0, 0, width, height};
+            const double share = alongX ? shiftedMatch(a, b, d, 0, 8, all) : shiftedMatch(a, b, 0, d, 8, all);
             if (share > bestShare) {
                 bestShare = share;
                 best = d;

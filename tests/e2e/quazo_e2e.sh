@@ -98,7 +98,7 @@ no_window() { [ -z "$(xdotool search --name "$TITLE_RE" 2>/dev/null)" ]; }
 
 window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
 
-# Waits for the window and gives it the keyboard (there is no window manager to do it).
+# Waits for the window and gives it the keyboard (where no window manager does it).
 wait_window() {
     poll 30 find_window || fail "no window titled 'Quazo - Demo by Tobrik (Lodvik Teram Duvale)'"
     poll 10 window_focused || fail "the window does not take the focus"
@@ -173,8 +173,13 @@ case_screenshot() {
     replay_picture quazo-replay 60
     start_game
     wait_window
-    poll 20 shows_scene 0.80 || fail "the window does not show the map and the hero (match $MATCH)"
+    poll 20 shows_scene 0.80 || fail "the window does not show the map (match $MATCH)"
     note "match with the replay's picture: $MATCH"
+    # The hero stands at (160, 160) in a view at (0, 0), its 48 x 48 frame drawn there in both.
+    local hero
+    hero=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8 160 160 208 208)
+    note "match at the hero: $hero"
+    awk -v m="$hero" 'BEGIN { exit !(m >= 0.9) }' || fail "the window does not show the hero (match $hero)"
     escape_ends_with_zero
 }
 

@@ -1,6 +1,10 @@
 // tests/map/map_fixtures.h -- headless screens and small maps built with the writer, shared by the map tests.
 #pragma once
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -47,8 +51,10 @@ inline int loadBytes(CTileMap& map, Screen& screen, const std::vector<uint8_t>& 
 }
 
 // A file in the test's working folder, removed when the holder goes.
+// A file of its own for each test process, so tests that CTest runs side by side never share one.
 struct TempFile {
-    explicit TempFile(std::string name) : path(std::move(name)) {}
+    explicit TempFile(const std::string& name)
+        : path((std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string()) {}
     ~TempFile() { std::remove(path.c_str()); }
     std::string path;
 };

@@ -112,12 +112,27 @@ start_game_on_desktop() {
     started+=($game_pid)
 }
 
-# Prints the probe's line about the main window; fails the case when it does not appear in time.
+# Prints the probe's line about the main window, or nothing when it does not appear within 30 s.
 window_info() {
     local prefix=()
     # The running desktop by name; a size here would change its mode.
     [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
     timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
+}
+
+# Polls the window on the Wine desktop until the screen is WIDTH x HEIGHT and the window has the
+# STYLE bits (30 seconds at most); leaves the last line in info. The switch changes the mode and the
+# style one after the other.
+desktop_window_until_screen() {
+    local width=$1 height=$2 bits=$3 end=$((SECONDS + 30)) style
+    while ((SECONDS < end)); do
+        info=$(window_info desktop)
+        style=$(field style <<<"$info")
+        [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "$width $height" ] &&
+            (((${style:-0} & bits) == bits)) && return 0
+        sleep 0.5
+    done
+    return 1
 }
 
 field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
@@ -146,16 +161,15 @@ record_peak() {
     shift 2
     parec -d "$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 >"$dir/$name.raw" 2>/dev/null &
     local recorder=$!
-    started+=($recorder)
     sleep 0.5
     "$@"
     sleep "$seconds"
     kill "$recorder" 2>/dev/null
     wait "$recorder" 2>/dev/null
     python3 -c "
-import sys, array
-data = array.array('h', open(sys.argv[1], 'rb').read()[: (len(open(sys.argv[1], 'rb').read()) // 2) * 2])
-print(max((abs(v) for v in data), default=0))" "$dir/$name.raw"
+import array, sys
+raw = open(sys.argv[1], 'rb').read()
+print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
 }
 
 # Starts the game windowed and reads where its client area is.
@@ -311,27 +325,21 @@ alt_enter_full_screen)
     xdotool mousemove 320 240 click 1
     sleep 2
     alt_enter
-    sleep 3
-    info=$(window_info desktop)
+    # A popup (WS_POPUP) on a 640 x 480 display.
+    desktop_window_until_screen 640 480 0x80000000 || fail "no popup on a 640 x 480 display: $info"
     log "full screen: $info"
-    [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "640 480" ] || fail "display mode is not 640 x 480"
-    style=$(field style <<<"$info")
-    ((style & 0x80000000)) || fail "full-screen window is not a popup ($style)"
     # The flipping chain shows the game: the map starts over with the hero at (160, 160).
     client_x=0
     client_y=0
     hero_visible full_screen 8 || fail "full screen shows no hero"
     alt_enter
-    sleep 3
-    info=$(window_info desktop)
+    # A caption (WS_CAPTION) on the desktop's own mode again.
+    desktop_window_until_screen 1024 768 0x00C00000 || fail "desktop mode or caption not back: $info"
     log "windowed again: $info"
     [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" = "640 480" ] || fail "client area is not 640 x 480"
     [ "$(field window 1 <<<"$info") $(field window 2 <<<"$info")" = "0 0" ] || fail "window is not back at (0, 0)"
-    [ "$(field screen 1 <<<"$info") $(field screen 2 <<<"$info")" = "1024 768" ] || fail "desktop mode not restored"
     exstyle=$(field exstyle <<<"$info")
     ((exstyle & 0x8)) && fail "window is still topmost"
-    style=$(field style <<<"$info")
-    ((style & 0x00C00000)) || fail "window has no caption again"
     # The game was made anew on the windowed set-up: the hero is back at its start.
     client_x=$(field origin 1 <<<"$info")
     client_y=$(field origin 2 <<<"$info")

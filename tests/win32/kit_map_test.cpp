@@ -51,6 +51,10 @@ std::string writeFixture(int depth) {
 
 class DirectDrawMap : public ::testing::TestWithParam<DepthCase> {
 protected:
+    void SetUp() override {
+        if (screen.pixelFormat().isPalettised()) GTEST_SKIP() << "needs a display of 16 or 32 bits";
+    }
+
     Screen& screen = testwin::screen();
 
     uint32_t expected(MapRgb c) const {

@@ -9,6 +9,7 @@ namespace {
 
 TEST(BuiltInResource, SplashSurfaceHoldsThePictureOfItsDataFile) {
     Screen& screen = testwin::screen();
+    if (screen.pixelFormat().isPalettised()) GTEST_SKIP() << "needs a display of 16 or 32 bits";
     kit::Bitmap file;
     ASSERT_TRUE(kit::loadBitmap("SPLASH.bmp", file)) << "SPLASH.bmp beside the test program";
     ASSERT_TRUE(file.isPalettised());

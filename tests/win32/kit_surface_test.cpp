@@ -12,8 +12,13 @@ using testwin::setPixel;
 
 namespace {
 
+// Expectations in red, green and blue: these run on the 16- and 32-bit displays.
 class DirectDrawSurface : public ::testing::Test {
 protected:
+    void SetUp() override {
+        if (format.isPalettised()) GTEST_SKIP() << "needs a display of 16 or 32 bits";
+    }
+
     Screen& screen = testwin::screen();
     PixelFormat format = screen.pixelFormat();
 
@@ -177,6 +182,8 @@ TEST_F(DirectDrawSurface, LockGivesTheRowsForWriting) {
 class DirectDrawSprite : public DirectDrawSurface {
 protected:
     void SetUp() override {
+        DirectDrawSurface::SetUp();
+        if (IsSkipped()) return;
         std::vector<uint8_t> picture(8 * 4 * 3);
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 8; ++x) {

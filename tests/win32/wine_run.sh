@@ -1,6 +1,6 @@
 #!/bin/bash
 # Runs cross-built programs under Wine for CTest: makes the shared prefix, or runs one program on its
-# own X server of a given depth.
+# own X server of a given depth. The X server it starts is ended by its id, whatever happens.
 #   wine_run.sh prefix PREFIX
 #   wine_run.sh display PREFIX DEPTH PROGRAM [ARGS...]
 set -u
@@ -11,11 +11,34 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
+xserver=
+display_file=$(mktemp)
+stop_x() {
+    if [ -n "$xserver" ]; then
+        kill "$xserver" 2>/dev/null
+        wait "$xserver" 2>/dev/null
+    fi
+    rm -f "$display_file"
+}
+trap stop_x EXIT
+
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x"$1" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xserver=$!
+    for _ in $(seq 80); do
+        grep -q '[0-9]' "$display_file" && break
+        sleep 0.25
+    done
+    grep -q '[0-9]' "$display_file" || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=:$(tr -dc 0-9 <"$display_file")
+}
+
 case $mode in
 prefix)
     if [ -f "$WINEPREFIX/system.reg" ]; then exit 0; fi
     mkdir -p "$WINEPREFIX"
-    xvfb-run -a wineboot -i </dev/null
+    start_x 24
+    wineboot -i </dev/null
     status=$?
     timeout 60 wineserver -w
     exit $status
@@ -23,9 +46,10 @@ prefix)
 display)
     depth=$3
     shift 3
-    # The prefix's wineserver must belong to this X server: wait for any earlier one to go.
+    # The prefix's Wine server must belong to this X server: wait for any earlier one to go.
     timeout 60 wineserver -w
-    xvfb-run -a -s "-screen 0 1024x768x$depth -nolisten tcp" wine "$@" </dev/null
+    start_x "$depth"
+    wine "$@" </dev/null
     status=$?
     timeout 60 wineserver -w
     exit $status

@@ -7,7 +7,7 @@
 #include "kit/soft/headless/headless.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
-#include "png_file.h"
+#include "kit/soft/png.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool openScreen(Screen& screen, int depth, int width, int height) {
 }
 
 bool save(const std::string& out, int width, int height, const std::vector<uint8_t>& rgb) {
-    if (writePngFile(out, width, height, rgb)) return true;
+    if (soft::writePng(out, width, height, rgb)) return true;
     std::fprintf(stderr, "quazo-map: cannot write %s\n", out.c_str());
     return false;
 }

@@ -20,7 +20,7 @@
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
 #include "kit/surface.h"
-#include "tools/replay/png_writer.h"
+#include "kit/soft/png.h"
 #include "tools/replay/replay_options.h"
 #include "tools/replay/trace.h"
 
@@ -75,20 +75,6 @@ const char* stepName(StartStep step) {
     return "none";
 }
 
-// The shell's own start-up, with the headless desktop at the chosen depth: the depth belongs to the
-// Screen, which startUp makes and opens in one go.
-int startUpAtDepth(int depth) {
-    g_screen = new (std::nothrow) Screen;
-    if (!g_screen) return 0;
-    headless::setDesktopDepth(*g_screen, depth);
-    if (!g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight)) return 0;
-    g_background = new (std::nothrow) Surface(*g_screen, BackgroundName, PlacementAny);
-    if (!g_background) return 0;
-    g_game = g_startWanderers < 0 ? new (std::nothrow) CGame(g_screen, g_instance, g_window)
-                                  : new (std::nothrow) CGame(g_screen, g_instance, g_window, g_startWanderers);
-    return g_game && g_game->isReady();
-}
-
 std::string whyNotReady() {
     if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
     if (!g_game) return "the game could not be made";
@@ -101,7 +87,7 @@ int soundsStartedSoFar() {
 
 bool writeShot(const std::string& path) {
     if (!g_screen || headless::presentCount(*g_screen) == 0) return false;
-    return replay::writePng(path, g_screen->width(), g_screen->height(), headless::lastPicture(*g_screen));
+    return soft::writePng(path, g_screen->width(), g_screen->height(), headless::lastPicture(*g_screen));
 }
 
 int seedCheck() {
@@ -153,7 +139,8 @@ int run(const replay::Options& options) {
     g_startWanderers = options.wanderers;
     // The headless application is active from the start, as if WM_ACTIVATEAPP had come.
     g_active = 1;
-    const int started = options.depth != 0 ? startUpAtDepth(options.depth) : startUp();
+    if (options.depth != 0) headless::setDefaultDesktopDepth(options.depth);
+    const int started = startUp();
     if (!started) {
         std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, whyNotReady().c_str());
         shutDown();

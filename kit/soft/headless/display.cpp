@@ -4,13 +4,18 @@
 
 #include "kit/pixel_format.h"
 #include "kit/soft/display_device.h"
+#include "kit/soft/png.h"
 #include "kit/soft/headless/headless.h"
 #include "kit/soft/screen_impl.h"
+
+namespace {
+int defaultDesktopDepth = 32;
+}
 
 namespace softdisplay {
 
 struct Device {
-    int desktopDepth = 32;
+    int desktopDepth = defaultDesktopDepth;
     bool open = false;
     bool fullScreen = false;
     int presents = 0;
@@ -39,26 +44,7 @@ void restoreMode(Device* device) { device->fullScreen = false; }
 
 KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palette, bool) {
     if (backBuffer.isLost()) return KitSurfaceLost;
-    const Surface::Impl& impl = backBuffer.impl();
-    if (!impl.hasMemory()) return KitFailed;
-    const int bytesPerPixel = impl.format.bytesPerPixel();
-    device->picture.resize(static_cast<size_t>(impl.width) * static_cast<size_t>(impl.height) * 3u);
-    uint8_t* out = device->picture.data();
-    for (int y = 0; y < impl.height; ++y) {
-        const uint8_t* row = impl.row(y);
-        for (int x = 0; x < impl.width; ++x, out += 3) {
-            const uint8_t* p = row + x * bytesPerPixel;
-            uint32_t value = 0;
-            for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
-            if (impl.format.isPalettised()) {
-                out[0] = palette[value].red;
-                out[1] = palette[value].green;
-                out[2] = palette[value].blue;
-            } else {
-                kit::unpackRgb(impl.format, value, out[0], out[1], out[2]);
-            }
-        }
-    }
+    if (!soft::surfaceToRgb(backBuffer, palette, device->picture)) return KitFailed;
     ++device->presents;
     return KitOk;
 }
@@ -66,6 +52,8 @@ KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palet
 }  // namespace softdisplay
 
 namespace headless {
+
+void setDefaultDesktopDepth(int depth) { defaultDesktopDepth = depth; }
 
 void setDesktopDepth(Screen& screen, int depth) {
     if (screen.impl().device != nullptr) screen.impl().device->desktopDepth = depth;

@@ -15,6 +15,9 @@ namespace headless {
 // The depth a windowed Screen takes as the desktop's: 8, 16, 24 or 32 (32 unless set). Set before
 // openWindowed.
 void setDesktopDepth(Screen& screen, int depth);
+// The desktop depth of Screens made from now on (32 unless set); tools set it before the shell
+// makes its Screen.
+void setDefaultDesktopDepth(int depth);
 
 // How many times present() ran, and the last picture it showed as width * height * 3 bytes of red,
 // green, blue (empty before the first present).
