@@ -10,24 +10,29 @@ Sprite::Sprite(TileSheet* sheetToDraw) : sheet(sheetToDraw) {}
 Sprite::~Sprite() = default;
 
 KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType) {
-    if (blitType != BlitTransparent || sheet == nullptr || !sheet->hasImage()) return KitFailed;
-    if (sheet->frameWidth() <= 0 || sheet->frameHeight() <= 0) return KitFailed;
+    if (blitType != BlitTransparent || sheet == nullptr) return KitFailed;
+    const int64_t frameWidth = sheet->frameWidth();
+    const int64_t frameHeight = sheet->frameHeight();
+    if (frameWidth <= 0 || frameHeight <= 0) return KitFailed;
+    const int64_t destX = static_cast<int64_t>(x) - cameraX;
+    const int64_t destY = static_cast<int64_t>(y) - cameraY;
+    // Most of a crowd is off screen: a frame that cannot reach the destination costs only this test.
+    if (destX >= dest.width() || destY >= dest.height() || destX + frameWidth <= 0 || destY + frameHeight <= 0)
+        return KitFailed;
+    if (!sheet->hasImage()) return KitFailed;
     // Frames per row, as an unsigned 16-bit count; a frame wider than the image leaves none.
-    const uint16_t perRow = static_cast<uint16_t>(sheet->width() / sheet->frameWidth());
+    const uint16_t perRow = static_cast<uint16_t>(sheet->width() / frameWidth);
     if (perRow == 0) return KitFailed;
     const int64_t column = frame % perRow;
     const int64_t row = frame / perRow;
-    const int64_t left = column * sheet->frameWidth();
-    const int64_t top = row * sheet->frameHeight();
-    const int64_t destX = static_cast<int64_t>(x) - cameraX;
-    const int64_t destY = static_cast<int64_t>(y) - cameraY;
+    const int64_t left = column * frameWidth;
+    const int64_t top = row * frameHeight;
     constexpr int64_t Largest = std::numeric_limits<int32_t>::max();
     constexpr int64_t Smallest = std::numeric_limits<int32_t>::min();
     // Anything beyond 32-bit coordinates lies wholly outside the sheet or the destination.
-    if (top + sheet->frameHeight() > Largest || destX > Largest || destX < Smallest || destY > Largest ||
-        destY < Smallest)
+    if (top + frameHeight > Largest || destX > Largest || destX < Smallest || destY > Largest || destY < Smallest)
         return KitFailed;
-    const Rect source{static_cast<int32_t>(left), static_cast<int32_t>(top),
-                      static_cast<int32_t>(left + sheet->frameWidth()), static_cast<int32_t>(top + sheet->frameHeight())};
+    const Rect source{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + frameWidth),
+                      static_cast<int32_t>(top + frameHeight)};
     return sheet->drawRectTransparent(dest, static_cast<int>(destX), static_cast<int>(destY), source);
 }

@@ -67,6 +67,15 @@ QUAZO_WIDE_VECTORS void keyedRows16x32bit(PixelRows dst, ConstPixelRows src, int
     keyedRowsFixed<uint32_t, 16>(dst, src, height, key);
 }
 
+// Rows of any width at 16 and 32 bits: the sprites (48, 32 and 16 pixels, clipped at the edges).
+QUAZO_WIDE_VECTORS void keyedRows16bit(PixelRows dst, ConstPixelRows src, int width, int height, uint16_t key) {
+    keyedRows<uint16_t>(dst, src, width, height, key);
+}
+
+QUAZO_WIDE_VECTORS void keyedRows32bit(PixelRows dst, ConstPixelRows src, int width, int height, uint32_t key) {
+    keyedRows<uint32_t>(dst, src, width, height, key);
+}
+
 template <int RowBytes>
 void opaqueRowsFixed(PixelRows dst, ConstPixelRows src, int height) {
     for (int y = 0; y < height; ++y)
@@ -115,9 +124,9 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
     }
     switch (bytesPerPixel) {
         case 1: keyedRows<uint8_t>(dst, src, width, height, static_cast<uint8_t>(key)); break;
-        case 2: keyedRows<uint16_t>(dst, src, width, height, static_cast<uint16_t>(key)); break;
+        case 2: keyedRows16bit(dst, src, width, height, static_cast<uint16_t>(key)); break;
         case 3: keyedRows24(dst, src, width, height, key); break;
-        case 4: keyedRows<uint32_t>(dst, src, width, height, key); break;
+        case 4: keyedRows32bit(dst, src, width, height, key); break;
         default: break;
     }
 }

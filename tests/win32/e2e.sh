@@ -32,8 +32,11 @@ sink=quazo_e2e
 started=()
 game_pid=
 log() { echo "[$case_name] $*"; }
+# A failing case leaves the whole X screen beside its other files, for whoever reads the log.
 fail() {
     log "FAIL: $*"
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
+        log "the screen at the failure: $dir/failure.png"
     exit 1
 }
 
@@ -115,7 +118,9 @@ start_game_on_desktop() {
 # Prints the probe's line about the main window, or nothing when it does not appear within 30 s.
 window_info() {
     local prefix=()
-    # The running desktop by name; a size here would change its mode.
+    # The desktop by name. The first look may come before the game has made the desktop, so it gives
+    # the same size; later ones give none, which would change the mode the game has set.
+    [ "${1:-}" = new-desktop ] && prefix=(explorer /desktop=quazo,1024x768)
     [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
     timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
 }
@@ -314,7 +319,7 @@ alt_enter_full_screen)
     start_x
     start_sound
     start_game_on_desktop
-    info=$(window_info desktop)
+    info=$(window_info new-desktop)
     [ -n "$info" ] || fail "no window on the Wine desktop"
     log "windowed: $info"
     # Without a window manager nothing gives the Wine desktop the keyboard focus; a click on the
