@@ -157,12 +157,22 @@ void fillRows(PixelRows dst, int width, int height, T value) {
 
 void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value) {
     if (width <= 0 || height <= 0) return;
-    switch (bytesPerPixel) {
-        case 1:
+    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+    // A value whose bytes are all alike (the shell's clear with 0 every frame) is a memset, and one
+    // memset over the whole area when the rows follow each other.
+    const uint32_t low = value & 0xFFu;
+    const uint32_t repeated = low * 0x01010101u;
+    const uint32_t mask = bytesPerPixel >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytesPerPixel)) - 1u;
+    if ((value & mask) == (repeated & mask)) {
+        if (dst.pitch == static_cast<int32_t>(rowBytes)) {
+            std::memset(dst.pixels, static_cast<int>(low), rowBytes * static_cast<size_t>(height));
+        } else {
             for (int y = 0; y < height; ++y)
-                std::memset(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch, static_cast<uint8_t>(value),
-                            static_cast<size_t>(width));
-            break;
+                std::memset(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch, static_cast<int>(low), rowBytes);
+        }
+        return;
+    }
+    switch (bytesPerPixel) {
         case 2: fillRows<uint16_t>(dst, width, height, static_cast<uint16_t>(value)); break;
         case 4: fillRows<uint32_t>(dst, width, height, value); break;
         default:

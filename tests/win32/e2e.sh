@@ -330,9 +330,11 @@ alt_enter_full_screen)
     xdotool mousemove 320 240 click 1
     sleep 2
     alt_enter
-    # A popup (WS_POPUP) on a 640 x 480 display.
-    desktop_window_until_screen 640 480 0x80000000 || fail "no popup on a 640 x 480 display: $info"
-    log "full screen: $info"
+    # Looked at from outside: a second program on the desktop would take the focus from the game,
+    # which leaves exclusive mode when it is deactivated.
+    poll 30 bash -c "xdotool getwindowgeometry $desktop | grep -q 'Geometry: 640x480'" ||
+        fail "the desktop did not change to 640 x 480: $(xdotool getwindowgeometry "$desktop" | tr '\n' ' ')"
+    log "full screen: desktop $(xdotool getwindowgeometry "$desktop" | grep Geometry)"
     # The flipping chain shows the game: the map starts over with the hero at (160, 160).
     client_x=0
     client_y=0
