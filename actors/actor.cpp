@@ -10,8 +10,7 @@ CActor::CActor(CWorld& owner, int sheetIndex) : Sprite(owner.getSheet(sheetIndex
     world = &owner;
     if (CActorList* list = owner.getActorList()) list->add(this);
     setMap(owner.getMap());
-    for (ActorState s = 0; s < StateCount; ++s)
-        for (Direction d = 0; d < DirectionCount; ++d) setVelocity(s, d, 0, 0);
+    // The velocities start at 0 by their own initialisers.
     // Pixel value 0 is transparent on every actor sheet. A sheet whose bitmap failed to load
     // keeps the key harmlessly: it has nothing to draw.
     if (sheet) sheet->setSourceColorKey(0);
@@ -45,14 +44,6 @@ void CActor::setStateDir(ActorState newState, Direction newDirection) {
     if (list.empty()) return;
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= list.size()) frameIndex = 0;
     frame = list[static_cast<size_t>(frameIndex)];
-}
-
-void CActor::addFrame(ActorState row, Direction column, uint16_t frameNumber) {
-    frameLists[row][column].push_back(frameNumber);
-}
-
-void CActor::setVelocity(ActorState row, Direction column, int32_t dx, int32_t dy) {
-    velocities[row][column] = Velocity{dx, dy};
 }
 
 void CActor::setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {

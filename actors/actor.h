@@ -49,8 +49,12 @@ public:
     // restarts the cycle at 0. animCountdown runs on. An empty list leaves frame as it is.
     void setStateDir(ActorState newState, Direction newDirection);
 
-    void addFrame(ActorState row, Direction column, uint16_t frameNumber);
-    void setVelocity(ActorState row, Direction column, int32_t dx, int32_t dy);
+    void addFrame(ActorState row, Direction column, uint16_t frameNumber) {
+        frameLists[row][column].push_back(frameNumber);
+    }
+    void setVelocity(ActorState row, Direction column, int32_t dx, int32_t dy) {
+        velocities[row][column] = Velocity{dx, dy};
+    }
     void setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);      // SingleBit
     void setDualCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);  // DualBit
     void setMap(CTileMap* tileMap) { map = tileMap; }
@@ -89,10 +93,12 @@ public:
     int32_t boxTop = 0;
     int32_t boxRight = 0;
     int32_t boxBottom = 0;
-    FrameList frameLists[StateCount][DirectionCount];
-    Velocity velocities[StateCount][DirectionCount];
     CWorld* world = nullptr;
     CTileMap* map = nullptr;
+    // The velocities sit before the frame lists, near the fields every update reads: a crowd's
+    // sweep touches each actor once and waits on every cache line it needs.
+    Velocity velocities[StateCount][DirectionCount];
+    FrameList frameLists[StateCount][DirectionCount];
 
 private:
     bool hitsFlag(uint8_t mask, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

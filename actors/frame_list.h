@@ -4,47 +4,62 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <vector>
 
-// Every kind's lists are a handful of frames, so they live inline and a crowd of a thousand
-// wanderers is made without a heap allocation per list; a longer list moves to the heap.
+// Every kind's lists are a handful of frames (at most 5), so they live inline and a crowd of a
+// thousand wanderers is made without a heap allocation per list; a longer list moves to the heap.
+// The list is 16 bytes: an actor holds forty of them, and its size is what placing a crowd costs.
 class FrameList {
 public:
     using value_type = uint16_t;
     using const_iterator = const uint16_t*;
 
     FrameList() = default;
+    ~FrameList() {
+        if (onHeap()) delete[] heap();
+    }
     FrameList(const FrameList&) = delete;
     FrameList& operator=(const FrameList&) = delete;
 
     void push_back(uint16_t frameNumber) {
-        if (size_ == capacity_) grow();
-        data()[size_++] = frameNumber;
+        if (size_ < InlineCapacity) {
+            inline_[size_++] = frameNumber;
+            return;
+        }
+        if (size_ == InlineCapacity || (size_ & (size_ - 1u)) == 0) grow();
+        heap()[size_++] = frameNumber;
     }
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     uint16_t operator[](size_t index) const { return data()[index]; }
-    const uint16_t* data() const { return heap_ ? heap_.get() : inline_; }
+    const uint16_t* data() const { return onHeap() ? heap() : inline_; }
     const_iterator begin() const { return data(); }
     const_iterator end() const { return data() + size_; }
 
 private:
-    uint16_t* data() { return heap_ ? heap_.get() : inline_; }
+    static constexpr uint32_t InlineCapacity = 6;
+
+    // On the heap the inline words hold the pointer, and the capacity is implied by the size: the
+    // smallest power of two from 8 up that holds it. A full list (size a power of two) grows.
+    bool onHeap() const { return size_ > InlineCapacity; }
+    uint16_t* heap() const {
+        uint16_t* pointer = nullptr;
+        std::memcpy(&pointer, inline_, sizeof pointer);
+        return pointer;
+    }
     void grow() {
-        const uint32_t capacity = capacity_ * 2u;
-        std::unique_ptr<uint16_t[]> larger(new uint16_t[capacity]);
-        std::copy(begin(), end(), larger.get());
-        heap_ = std::move(larger);
-        capacity_ = capacity;
+        const uint32_t capacity = size_ == InlineCapacity ? 8u : size_ * 2u;
+        uint16_t* larger = new uint16_t[capacity];
+        std::copy(begin(), end(), larger);
+        if (onHeap()) delete[] heap();
+        std::memcpy(inline_, &larger, sizeof larger);
     }
 
-    static constexpr uint32_t InlineCapacity = 6;
+    static_assert(sizeof(uint16_t*) <= sizeof(uint16_t) * InlineCapacity, "the pointer fits the inline words");
     uint16_t inline_[InlineCapacity] = {};
     uint32_t size_ = 0;
-    uint32_t capacity_ = InlineCapacity;
-    std::unique_ptr<uint16_t[]> heap_;
 };
 
 inline bool operator==(const FrameList& list, const std::vector<uint16_t>& frames) {

@@ -118,9 +118,7 @@ start_game_on_desktop() {
 # Prints the probe's line about the main window, or nothing when it does not appear within 30 s.
 window_info() {
     local prefix=()
-    # The desktop by name. The first look may come before the game has made the desktop, so it gives
-    # the same size; later ones give none, which would change the mode the game has set.
-    [ "${1:-}" = new-desktop ] && prefix=(explorer /desktop=quazo,1024x768)
+    # The game's desktop by name; a size here would change the mode the game has set.
     [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
     timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
 }
@@ -319,14 +317,16 @@ alt_enter_full_screen)
     start_x
     start_sound
     start_game_on_desktop
-    info=$(window_info new-desktop)
+    # The game's explorer makes the desktop; a probe that came first would make its own.
+    poll 30 xdotool search --name 'quazo - Wine desktop' || fail "no Wine desktop"
+    desktop=$(xdotool search --name 'quazo - Wine desktop' | head -1)
+    log "desktop X window: $desktop"
+    info=$(window_info desktop)
     [ -n "$info" ] || fail "no window on the Wine desktop"
     log "windowed: $info"
     # Without a window manager nothing gives the Wine desktop the keyboard focus; a click on the
     # game's client area activates it as a player's would.
-    desktop=$(xdotool search --name 'Wine desktop' | head -1)
-    log "desktop X window: $desktop"
-    [ -n "$desktop" ] && xdotool windowfocus "$desktop"
+    xdotool windowfocus "$desktop"
     xdotool mousemove 320 240 click 1
     sleep 2
     alt_enter
