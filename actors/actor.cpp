@@ -46,6 +46,15 @@ void CActor::setStateDir(ActorState newState, Direction newDirection) {
     frame = list[static_cast<size_t>(frameIndex)];
 }
 
+void CActor::addWalkingTables(int32_t speed) {
+    // The idle entries first, then the moving ones phase by phase.
+    for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, static_cast<uint16_t>(8 + d));
+    for (int phase = 0; phase < 4; ++phase)
+        for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateMoving, d, static_cast<uint16_t>(8 * phase + d));
+    for (Direction d = 0; d < DirectionCount; ++d)
+        setVelocity(StateMoving, d, speed * directionCellOffsets[d].dx, speed * directionCellOffsets[d].dy);
+}
+
 void CActor::setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     boxLeft = left;
     boxTop = top;

@@ -55,6 +55,9 @@ public:
     void setVelocity(ActorState row, Direction column, int32_t dx, int32_t dy) {
         velocities[row][column] = Velocity{dx, dy};
     }
+    // The tables of a sheet laid out as four walking phases of eight directions (frame 8p + d, phase 1
+    // also the idle pose), moving at `speed` pixels per update: the hero, the wanderers, the bullets.
+    void addWalkingTables(int32_t speed);
     void setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);      // SingleBit
     void setDualCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);  // DualBit
     void setMap(CTileMap* tileMap) { map = tileMap; }

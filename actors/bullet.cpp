@@ -15,12 +15,7 @@ CBullet::CBullet(CWorld& world) : CActor(world, BulletSheet) {
     cellsWide = 1;
     cellsHigh = 1;
     animPeriod = 2;
-    for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, static_cast<uint16_t>(8 + d));
-    for (int phase = 0; phase < 4; ++phase)
-        for (Direction d = 0; d < DirectionCount; ++d)
-            addFrame(StateMoving, d, static_cast<uint16_t>(8 * phase + d));
-    for (Direction d = 0; d < DirectionCount; ++d)
-        setVelocity(StateMoving, d, BulletSpeed * directionCellOffsets[d].dx, BulletSpeed * directionCellOffsets[d].dy);
+    addWalkingTables(BulletSpeed);
     // The one cell below the bullet's own; it flies over cells with one flag bit.
     setDualCollisionBox(0, 1, 0, 1);
 }

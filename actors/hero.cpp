@@ -12,12 +12,7 @@ CHero::CHero(CWorld& world) : CActor(world, HeroSheet) {
     cellsWide = 3;
     cellsHigh = 3;
     animPeriod = 4;
-    for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, static_cast<uint16_t>(8 + d));
-    for (int phase = 0; phase < 4; ++phase)
-        for (Direction d = 0; d < DirectionCount; ++d)
-            addFrame(StateMoving, d, static_cast<uint16_t>(8 * phase + d));
-    for (Direction d = 0; d < DirectionCount; ++d)
-        setVelocity(StateMoving, d, HeroSpeed * directionCellOffsets[d].dx, HeroSpeed * directionCellOffsets[d].dy);
+    addWalkingTables(HeroSpeed);
     // The bottom row of the 3 x 3 footprint: the hero's feet.
     setCollisionBox(0, 2, 2, 2);
     firePeriod = 4;

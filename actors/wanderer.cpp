@@ -16,13 +16,7 @@ CWanderer::CWanderer(CWorld& world) : CActor(world, HeroSheet) {
     cellsWide = 3;
     cellsHigh = 3;
     animPeriod = 4;
-    for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, static_cast<uint16_t>(8 + d));
-    for (int phase = 0; phase < 4; ++phase)
-        for (Direction d = 0; d < DirectionCount; ++d)
-            addFrame(StateMoving, d, static_cast<uint16_t>(8 * phase + d));
-    for (Direction d = 0; d < DirectionCount; ++d)
-        setVelocity(StateMoving, d, WandererSpeed * directionCellOffsets[d].dx,
-                    WandererSpeed * directionCellOffsets[d].dy);
+    addWalkingTables(WandererSpeed);
     setCollisionBox(0, 2, 2, 2);
     setStateDir(StateIdle, 4);
 }

@@ -13,6 +13,7 @@
 #include "actors/wanderer.h"
 #include "actors/world.h"
 #include "bench/ratios.h"
+#include "tests/support/bmp_file.h"
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
 #include "kit/tile_sheet.h"
@@ -37,37 +38,19 @@ std::string tempPath(const char* name) {
 bool writeHeroSheet(const std::string& path) {
     const int width = 384;
     const int height = 240;
-    const int stride = width * 3;  // already a multiple of 4
-    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
-    std::vector<uint8_t> file(54 + imageSize, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, imageSize);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3u, 0);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = &file[54 + static_cast<size_t>(height - 1 - y) * stride];  // bottom-up
         for (int x = 0; x < width; ++x) {
             const int dx = x % 48 - 24;
             const int dy = y % 48 - 24;
             if (dx * dx + dy * dy >= 22 * 22) continue;
-            row[x * 3 + 0] = static_cast<uint8_t>(40 + x % 200);
-            row[x * 3 + 1] = static_cast<uint8_t>(60 + y % 180);
-            row[x * 3 + 2] = 200;
+            uint8_t* pixel = &rgb[(static_cast<size_t>(y) * width + x) * 3u];
+            pixel[0] = 200;
+            pixel[1] = static_cast<uint8_t>(60 + y % 180);
+            pixel[2] = static_cast<uint8_t>(40 + x % 200);
         }
     }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    return std::fclose(out) == 0 && written;
+    return testsupport::writeFile(path, testsupport::makeBmp24(width, height, rgb));
 }
 
 // The map with some walls: scattered single blocks and a few long runs, all with flag bit 0.

@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "map/map_writer.h"
+#include "tests/support/bmp_file.h"
 
 namespace gametest {
 
@@ -59,32 +60,18 @@ inline std::vector<uint8_t> sheetBitmap(int frameSize, int frames, int perRow, R
     const int rows = (frames + perRow - 1) / perRow;
     const int width = frameSize * perRow;
     const int height = frameSize * rows;
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
-    std::vector<uint8_t> file(54 + imageSize, 0);
-    auto put16 = [&](size_t at, uint32_t v) { file[at] = uint8_t(v); file[at + 1] = uint8_t(v >> 8); };
-    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, imageSize);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u, 0);
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = &file[54 + static_cast<size_t>(height - 1 - y) * stride];
         for (int x = 0; x < width; ++x) {
             const int frame = (y / frameSize) * perRow + x / frameSize;
             const Rgb c = frame < frames ? color(frame) : Rgb{0, 0, 0};
-            row[x * 3] = c.blue;
-            row[x * 3 + 1] = c.green;
-            row[x * 3 + 2] = c.red;
+            uint8_t* pixel = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3u];
+            pixel[0] = c.red;
+            pixel[1] = c.green;
+            pixel[2] = c.blue;
         }
     }
-    return file;
+    return testsupport::makeBmp24(width, height, rgb);
 }
 
 inline CMapWriter fixtureMap(const MapLayout& layout) {

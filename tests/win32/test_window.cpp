@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "tests/support/bmp_file.h"
+
 namespace testwin {
 namespace {
 
@@ -82,40 +84,7 @@ uint32_t expectedPixel(const PixelFormat& format, uint8_t red, uint8_t green, ui
 }
 
 std::string writeBmp24(const std::string& name, int width, int height, const std::vector<uint8_t>& rgb) {
-    const int stride = (width * 3 + 3) & ~3;
-    const uint32_t dataSize = static_cast<uint32_t>(stride * height);
-    std::vector<uint8_t> file(54 + dataSize, 0);
-    auto put16 = [&](size_t at, uint32_t v) {
-        file[at] = static_cast<uint8_t>(v);
-        file[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](size_t at, uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));  // bottom-up, as most files are
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, dataSize);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = file.data() + 54 + static_cast<size_t>(stride) * (height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* pixel = rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-            row[x * 3] = pixel[2];
-            row[x * 3 + 1] = pixel[1];
-            row[x * 3 + 2] = pixel[0];
-        }
-    }
-    FILE* out = std::fopen(name.c_str(), "wb");
-    if (!out) return name;
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
+    testsupport::writeFile(name, testsupport::makeBmp24(width, height, rgb));
     return name;
 }
 
