@@ -81,6 +81,11 @@ void BM_CrowdFrame(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
+    // Without its picture the shell's background copy would cost nothing and flatter the frame.
+    if (!crowd.background->hasImage()) {
+        state.SkipWithError("the background picture is missing");
+        return;
+    }
     // Past the start, so bullets and explosions are on the map.
     for (int i = 0; i < 60; ++i) crowd.frame();
     for (auto _ : state) {

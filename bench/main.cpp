@@ -2,8 +2,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratios.h"
+#include "tools/datagen/builtin_resources.h"
 
 int main(int argc, char** argv) {
+    // The shell's background picture is a built-in resource, as in the programs.
+    registerBuiltinResources();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench::RatioReporter reporter;
