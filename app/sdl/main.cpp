@@ -55,8 +55,8 @@ bool handleEvent(const SDL_Event& event) {
     }
 }
 
-// Frames back to back while the window has the focus and no event waits; without the focus the
-// loop sleeps in SDL_WaitEvent.
+// Frames back to back while the window has the focus and no event waits; without the focus, or
+// with no frame to run (a reload that failed), the loop sleeps in SDL_WaitEvent.
 void runLoop() {
     for (;;) {
         SDL_Event event;
@@ -64,7 +64,7 @@ void runLoop() {
             if (!handleEvent(event)) return;
             continue;
         }
-        if (g_active) {
+        if (g_active && canRunFrame()) {
             runFrame();
             continue;
         }
