@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "kit/music_command.h"
 #include "kit/sdl/sdl_mixer_link.h"
-#include "kit/sdl/sdl_music_command.h"
 #include "kit/sdl/sdl_soundfont.h"
 #include "kit/sound_device.h"
 
@@ -38,20 +38,20 @@ bool fileExists(const std::string& name) {
     return true;
 }
 
-uint32_t open(const sdlkit::MusicCommand& command) {
-    if (tune.music != nullptr) return sdlkit::MciDuplicateAlias;
+uint32_t open(const kit::MusicCommand& command) {
+    if (tune.music != nullptr) return kit::MciDuplicateAlias;
     // Without a SoundFont FluidSynth is silent, and SDL_mixer's own guesses miss Debian's paths:
     // no SoundFont counts as no MIDI device.
     const std::string soundFont = sdlkit::findSoundFont(std::getenv("SDL_SOUNDFONTS"),
                                                         sdlkit::standardSoundFontPlaces());
-    if (soundFont.empty()) return sdlkit::MciNoMidiPresent;
-    if (!fileExists(command.file)) return sdlkit::MciFileNotFound;
+    if (soundFont.empty()) return kit::MciNoMidiPresent;
+    if (!fileExists(command.file)) return kit::MciFileNotFound;
     std::string why;
-    if (!sdlkit::acquireMixer(why)) return sdlkit::MciCannotLoadDriver;
+    if (!sdlkit::acquireMixer(why)) return kit::MciCannotLoadDriver;
     Mix_SetSoundFonts(soundFont.c_str());
     if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
         sdlkit::releaseMixer();
-        return sdlkit::MciNoMidiPresent;
+        return kit::MciNoMidiPresent;
     }
     Mix_Music* music = Mix_LoadMUS(command.file.c_str());
     if (music != nullptr && Mix_GetMusicType(music) != MUS_MID) {
@@ -60,37 +60,37 @@ uint32_t open(const sdlkit::MusicCommand& command) {
     }
     if (music == nullptr) {
         sdlkit::releaseMixer();
-        return sdlkit::MciInvalidFile;
+        return kit::MciInvalidFile;
     }
     tune.music = music;
     tune.alias = command.alias;
-    return sdlkit::MciOk;
+    return kit::MciOk;
 }
 
-uint32_t play(const sdlkit::MusicCommand& command) {
-    if (tune.music == nullptr || command.alias != tune.alias) return sdlkit::MciInvalidDeviceName;
+uint32_t play(const kit::MusicCommand& command) {
+    if (tune.music == nullptr || command.alias != tune.alias) return kit::MciInvalidDeviceName;
     // Once through; the end's notification needs no answer, so nothing starts it again.
-    if (Mix_PlayMusic(tune.music, 0) != 0) return sdlkit::MciDriverInternal;
-    return sdlkit::MciOk;
+    if (Mix_PlayMusic(tune.music, 0) != 0) return kit::MciDriverInternal;
+    return kit::MciOk;
 }
 
 }  // namespace
 
 uint32_t sendCommand(const char* command, WindowHandle /*notifyWindow*/) {
-    if (command == nullptr) return sdlkit::MciUnrecognizedCommand;
-    const sdlkit::MusicCommand parsed = sdlkit::parseMusicCommand(command);
+    if (command == nullptr) return kit::MciUnrecognizedCommand;
+    const kit::MusicCommand parsed = kit::parseMusicCommand(command);
     switch (parsed.kind) {
-    case sdlkit::MusicCommand::Kind::CloseAll:
+    case kit::MusicCommand::Kind::CloseAll:
         closeAll();
-        return sdlkit::MciOk;
-    case sdlkit::MusicCommand::Kind::Open:
+        return kit::MciOk;
+    case kit::MusicCommand::Kind::Open:
         return open(parsed);
-    case sdlkit::MusicCommand::Kind::Play:
+    case kit::MusicCommand::Kind::Play:
         return play(parsed);
-    case sdlkit::MusicCommand::Kind::Unknown:
+    case kit::MusicCommand::Kind::Unknown:
         break;
     }
-    return sdlkit::MciUnrecognizedCommand;
+    return kit::MciUnrecognizedCommand;
 }
 
 }  // namespace musicdev

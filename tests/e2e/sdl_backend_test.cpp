@@ -13,7 +13,7 @@
 
 #include "kit/input.h"
 #include "kit/sdl/sdl_keymap.h"
-#include "kit/sdl/sdl_music_command.h"
+#include "kit/music_command.h"
 #include "kit/sdl/sdl_soundfont.h"
 #include "kit/sound_device.h"
 
@@ -66,7 +66,7 @@ TEST(SdlInput, ReadsNothingBeforeCreateAndRefusesWithoutEvents) {
 // ---- music commands -------------------------------------------------------------------------------
 
 TEST(MusicCommandParse, ReadsTheThreeCommandsAndRefusesTheRest) {
-    using Kind = sdlkit::MusicCommand::Kind;
+    using Kind = kit::MusicCommand::Kind;
     struct Case {
         const char* text;
         Kind kind;
@@ -92,12 +92,12 @@ TEST(MusicCommandParse, ReadsTheThreeCommandsAndRefusesTheRest) {
         {"stop MUSIC", Kind::Unknown, "", ""},
     };
     for (const Case& c : cases) {
-        const sdlkit::MusicCommand command = sdlkit::parseMusicCommand(c.text);
+        const kit::MusicCommand command = kit::parseMusicCommand(c.text);
         EXPECT_EQ(command.kind, c.kind) << c.text;
         EXPECT_EQ(command.file, c.file) << c.text;
         EXPECT_EQ(command.alias, c.alias) << c.text;
     }
-    const sdlkit::MusicCommand play = sdlkit::parseMusicCommand("play MUSIC from 0 notify");
+    const kit::MusicCommand play = kit::parseMusicCommand("play MUSIC from 0 notify");
     EXPECT_TRUE(play.fromStart);
     EXPECT_TRUE(play.notify);
 }
@@ -278,18 +278,18 @@ TEST_F(SdlMusic, CommandsAnswerAsTheSequencerDoes) {
         bool playingAfter;
     };
     const Step steps[] = {
-        {"play MUSIC from 0 notify", sdlkit::MciInvalidDeviceName, false},
-        {open("missing.mid"), sdlkit::MciFileNotFound, false},
-        {open("noise.wav"), sdlkit::MciInvalidFile, false},
-        {open("tune.mid"), sdlkit::MciOk, false},
-        {open("tune.mid"), sdlkit::MciDuplicateAlias, false},
-        {"play OTHER from 0 notify", sdlkit::MciInvalidDeviceName, false},
-        {"play MUSIC from 0 notify", sdlkit::MciOk, true},
-        {"seek MUSIC to start", sdlkit::MciUnrecognizedCommand, true},
-        {"close all", sdlkit::MciOk, false},
-        {"close all", sdlkit::MciOk, false},
-        {open("tune.mid"), sdlkit::MciOk, false},
-        {"play MUSIC from 0 notify", sdlkit::MciOk, true},
+        {"play MUSIC from 0 notify", kit::MciInvalidDeviceName, false},
+        {open("missing.mid"), kit::MciFileNotFound, false},
+        {open("noise.wav"), kit::MciInvalidFile, false},
+        {open("tune.mid"), kit::MciOk, false},
+        {open("tune.mid"), kit::MciDuplicateAlias, false},
+        {"play OTHER from 0 notify", kit::MciInvalidDeviceName, false},
+        {"play MUSIC from 0 notify", kit::MciOk, true},
+        {"seek MUSIC to start", kit::MciUnrecognizedCommand, true},
+        {"close all", kit::MciOk, false},
+        {"close all", kit::MciOk, false},
+        {open("tune.mid"), kit::MciOk, false},
+        {"play MUSIC from 0 notify", kit::MciOk, true},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(musicdev::sendCommand(step.command.c_str(), nullptr), step.answer) << step.command;

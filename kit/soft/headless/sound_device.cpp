@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/music_command.h"
 #include "kit/resources.h"
 #include "kit/sound.h"
 #include "kit/sound_device.h"
@@ -18,7 +19,7 @@ bool g_soundAvailable = true;
 bool g_midiAvailable = true;
 std::vector<std::string> g_debugLines;
 std::vector<std::string> g_musicCommands;
-bool g_musicOpen = false;
+std::string g_musicAlias;  // the open tune's alias; empty while none is open
 bool g_musicPlaying = false;
 
 }  // namespace
@@ -165,14 +166,6 @@ namespace musicdev {
 
 namespace {
 
-// The MCI error codes the headless sequencer answers.
-constexpr uint32_t McierrUnrecognizedCommand = 261;
-constexpr uint32_t McierrInvalidDeviceName = 263;
-constexpr uint32_t McierrFileNotFound = 275;
-constexpr uint32_t McierrDuplicateAlias = 289;
-constexpr uint32_t McierrInvalidFile = 296;
-constexpr uint32_t McierrDeviceNotInstalled = 306;
-
 // A Standard MIDI File starts with "MThd", a header length of at least 6, format 0 to 2 and at
 // least one track.
 bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
@@ -183,20 +176,14 @@ bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
     return length >= 6 && format <= 2 && tracks >= 1;
 }
 
-uint32_t openSequencer(const std::string& command) {
-    static const std::string prefix = "open ";
-    static const std::string suffix = " type sequencer alias MUSIC";
-    if (command.size() <= prefix.size() + suffix.size() ||
-        command.compare(command.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return McierrUnrecognizedCommand;
-    if (!g_midiAvailable) return McierrDeviceNotInstalled;
-    if (g_musicOpen) return McierrDuplicateAlias;
-    const std::string file = command.substr(prefix.size(), command.size() - prefix.size() - suffix.size());
+uint32_t openSequencer(const kit::MusicCommand& command) {
+    if (!g_midiAvailable) return kit::MciDeviceNotInstalled;
+    if (!g_musicAlias.empty()) return kit::MciDuplicateAlias;
     std::vector<uint8_t> bytes;
-    if (!kit::readWholeFile(file, bytes, 16u << 20)) return McierrFileNotFound;
-    if (!isStandardMidiFile(bytes)) return McierrInvalidFile;
-    g_musicOpen = true;
-    return 0;
+    if (!kit::readWholeFile(command.file, bytes, 16u << 20)) return kit::MciFileNotFound;
+    if (!isStandardMidiFile(bytes)) return kit::MciInvalidFile;
+    g_musicAlias = command.alias;
+    return kit::MciOk;
 }
 
 }  // namespace
@@ -204,18 +191,22 @@ uint32_t openSequencer(const std::string& command) {
 uint32_t sendCommand(const char* command, WindowHandle) {
     const std::string text = command != nullptr ? command : "";
     g_musicCommands.push_back(text);
-    if (text == "close all") {
-        g_musicOpen = false;
+    const kit::MusicCommand parsed = kit::parseMusicCommand(text);
+    switch (parsed.kind) {
+    case kit::MusicCommand::Kind::CloseAll:
+        g_musicAlias.clear();
         g_musicPlaying = false;
-        return 0;
-    }
-    if (text.rfind("open ", 0) == 0) return openSequencer(text);
-    if (text == "play MUSIC from 0 notify") {
-        if (!g_musicOpen) return McierrInvalidDeviceName;
+        return kit::MciOk;
+    case kit::MusicCommand::Kind::Open:
+        return openSequencer(parsed);
+    case kit::MusicCommand::Kind::Play:
+        if (g_musicAlias.empty() || parsed.alias != g_musicAlias) return kit::MciInvalidDeviceName;
         g_musicPlaying = true;
-        return 0;
+        return kit::MciOk;
+    case kit::MusicCommand::Kind::Unknown:
+        break;
     }
-    return McierrUnrecognizedCommand;
+    return kit::MciUnrecognizedCommand;
 }
 
 }  // namespace musicdev

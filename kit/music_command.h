@@ -1,10 +1,11 @@
-// kit/sdl/sdl_music_command.h -- the MCI-style music commands taken apart, before SDL_mixer runs them.
+// kit/music_command.h -- the MCI-style music commands taken apart, for the back ends that carry them
+// out themselves (SDL_mixer, the headless sequencer); Windows hands them to MCI as they are.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace sdlkit {
+namespace kit {
 
 // The answers of the commands, as MCI numbers them (0 is success).
 constexpr uint32_t MciOk = 0;
@@ -15,6 +16,7 @@ constexpr uint32_t MciDriverInternal = 272;
 constexpr uint32_t MciFileNotFound = 275;
 constexpr uint32_t MciDuplicateAlias = 289;
 constexpr uint32_t MciInvalidFile = 296;
+constexpr uint32_t MciDeviceNotInstalled = 306;
 constexpr uint32_t MciNoMidiPresent = 343;
 
 struct MusicCommand {
@@ -30,4 +32,4 @@ struct MusicCommand {
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
 
-}  // namespace sdlkit
+}  // namespace kit

@@ -1,10 +1,10 @@
-// kit/sdl/sdl_music_command.cpp -- the parser of the three music command strings.
-#include "kit/sdl/sdl_music_command.h"
+// kit/music_command.cpp -- the parser of the three music command strings.
+#include "kit/music_command.h"
 
 #include <cctype>
 #include <vector>
 
-namespace sdlkit {
+namespace kit {
 
 namespace {
 
@@ -67,4 +67,4 @@ MusicCommand parseMusicCommand(const std::string& text) {
     return command;
 }
 
-}  // namespace sdlkit
+}  // namespace kit
