@@ -6,8 +6,10 @@
 #include "app/shell.h"
 #include "game/game.h"
 #include "kit/screen.h"
+#include "kit/surface.h"
 #include "kit/soft/headless/headless.h"
 #include "support/data_folder.h"
+#include "tools/datagen/builtin_resources.h"
 
 namespace {
 int styleChanges = 0;
@@ -23,6 +25,8 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!DataFolder::sourceHasData()) GTEST_SKIP() << "the data files are not built";
+        // The background picture is built in, as in the programs.
+        registerBuiltinResources();
         styleChanges = 0;
         g_fullScreen = 0;
         g_startWanderers = 3;
@@ -38,6 +42,8 @@ TEST_F(ShellTest, StartsRunsFramesAndShutsDown) {
     DataFolder data;
     ASSERT_NE(startUp(), 0);
     ASSERT_TRUE(canRunFrame());
+    ASSERT_NE(g_background, nullptr);
+    EXPECT_TRUE(g_background->hasImage());
     for (int i = 0; i < 3; ++i) runFrame();
     EXPECT_EQ(headless::presentCount(*g_screen), 3);
     EXPECT_EQ(headless::lastPicture(*g_screen).size(), 640u * 480u * 3u);

@@ -24,9 +24,7 @@
 #include "tools/replay/replay_options.h"
 #include "tools/replay/trace.h"
 
-#ifdef QUAZO_HAVE_BUILTIN_RESOURCES
 #include "tools/datagen/builtin_resources.h"
-#endif
 
 // The headless run has no window to restyle.
 namespace shellplatform {
@@ -133,9 +131,7 @@ int run(const replay::Options& options) {
         return usageError("cannot enter the data folder '" + dataDir + "': " + std::strerror(errno));
     }
 
-#ifdef QUAZO_HAVE_BUILTIN_RESOURCES
     registerBuiltinResources();
-#endif
     g_startWanderers = options.wanderers;
     // The headless application is active from the start, as if WM_ACTIVATEAPP had come.
     g_active = 1;
