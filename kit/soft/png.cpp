@@ -54,15 +54,21 @@ bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb) {
 bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vector<uint8_t>& rgb) {
     const Surface::Impl& impl = surface.impl();
     if (!impl.hasMemory() || impl.lost) return false;
-    const int bytesPerPixel = impl.format.bytesPerPixel();
-    const kit::RgbUnpacker unpacker(impl.format);
-    rgb.resize(static_cast<size_t>(impl.width) * static_cast<size_t>(impl.height) * 3u);
+    pixelsToRgb(impl.memory.get(), impl.pitch, impl.width, impl.height, impl.format, palette, rgb);
+    return true;
+}
+
+void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+                 const PaletteEntry* palette, std::vector<uint8_t>& rgb) {
+    const int bytesPerPixel = format.bytesPerPixel();
+    const kit::RgbUnpacker unpacker(format);
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u);
     uint8_t* out = rgb.data();
-    for (int y = 0; y < impl.height; ++y) {
-        const uint8_t* row = impl.row(y);
-        for (int x = 0; x < impl.width; ++x, out += 3) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x, out += 3) {
             const uint32_t value = readPixel(row + x * bytesPerPixel, bytesPerPixel);
-            if (impl.format.isPalettised()) {
+            if (format.isPalettised()) {
                 const PaletteEntry entry = palette != nullptr ? palette[value & 0xFF] : PaletteEntry{};
                 out[0] = entry.red;
                 out[1] = entry.green;
@@ -72,7 +78,6 @@ bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vect
             }
         }
     }
-    return true;
 }
 
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "kit/types.h"
+
 class Surface;
-struct PaletteEntry;
 
 namespace soft {
 
@@ -16,6 +17,10 @@ namespace soft {
 bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb);
 // The same through the given 256 palette entries (the headless display shows what it was handed).
 bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vector<uint8_t>& rgb);
+// Rows of pixels in a format (pitch bytes apart) as red, green, blue bytes; palettised pixels go
+// through the palette (black without one).
+void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+                 const PaletteEntry* palette, std::vector<uint8_t>& rgb);
 
 // RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match.
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png);

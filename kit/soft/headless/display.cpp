@@ -1,5 +1,6 @@
 // kit/soft/headless/display.cpp -- the headless display: no window, a chosen desktop depth, and a
 // record of every picture presented.
+#include <algorithm>
 #include <vector>
 
 #include "kit/pixel_format.h"
@@ -19,7 +20,16 @@ struct Device {
     bool open = false;
     bool fullScreen = false;
     int presents = 0;
+    // The last frame as it was presented; turned into RGB only when someone asks for the picture,
+    // so a long replay pays a copy per frame, not a conversion.
+    std::vector<uint8_t> frame;
+    int32_t pitch = 0;
+    int width = 0;
+    int height = 0;
+    PixelFormat format;
+    PaletteEntry palette[256] = {};
     std::vector<uint8_t> picture;
+    bool pictureStale = false;
 };
 
 Device* create() { return new Device; }
@@ -44,7 +54,15 @@ void restoreMode(Device* device) { device->fullScreen = false; }
 
 KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palette, bool) {
     if (backBuffer.isLost()) return KitSurfaceLost;
-    if (!soft::surfaceToRgb(backBuffer, palette, device->picture)) return KitFailed;
+    const Surface::Impl& impl = backBuffer.impl();
+    if (!impl.hasMemory()) return KitFailed;
+    device->frame.assign(impl.memory.get(), impl.memory.get() + static_cast<size_t>(impl.pitch) * impl.height);
+    device->pitch = impl.pitch;
+    device->width = impl.width;
+    device->height = impl.height;
+    device->format = impl.format;
+    if (impl.format.isPalettised() && palette != nullptr) std::copy(palette, palette + 256, device->palette);
+    device->pictureStale = true;
     ++device->presents;
     return KitOk;
 }
@@ -65,7 +83,14 @@ int presentCount(const Screen& screen) {
 
 const std::vector<uint8_t>& lastPicture(const Screen& screen) {
     static const std::vector<uint8_t> none;
-    return screen.impl().device != nullptr ? screen.impl().device->picture : none;
+    softdisplay::Device* device = screen.impl().device;
+    if (device == nullptr) return none;
+    if (device->pictureStale) {
+        soft::pixelsToRgb(device->frame.data(), device->pitch, device->width, device->height, device->format,
+                          device->palette, device->picture);
+        device->pictureStale = false;
+    }
+    return device->picture;
 }
 
 }  // namespace headless
