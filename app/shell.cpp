@@ -14,9 +14,15 @@ int g_fullScreen = 0;
 Screen* g_screen = nullptr;
 Surface* g_background = nullptr;
 CGame* g_game = nullptr;
-int g_startWanderers = -1;
 
 namespace {
+
+// Set by startUp from the entry point's ShellSetup.
+void (*g_applyWindowStyle)() = nullptr;
+
+void applyWindowStyle() {
+    if (g_applyWindowStyle) g_applyWindowStyle();
+}
 
 template <typename T>
 void deleteAndClear(T*& object) {
@@ -31,13 +37,13 @@ bool makeBackground() {
 
 }  // namespace
 
-int startUp() {
+int startUp(const ShellSetup& setup) {
+    g_applyWindowStyle = setup.applyWindowStyle;
     g_screen = new (std::nothrow) Screen;
     if (!g_screen) return 0;
     if (!g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight)) return 0;
     if (!makeBackground()) return 0;
-    g_game = g_startWanderers < 0 ? new (std::nothrow) CGame(g_screen, g_instance, g_window)
-                                  : new (std::nothrow) CGame(g_screen, g_instance, g_window, g_startWanderers);
+    g_game = new (std::nothrow) CGame(g_screen, g_instance, g_window, setup.wanderers);
     return g_game && g_game->isReady();
 }
 
@@ -71,12 +77,12 @@ int switchDisplayMode() {
 
     int opened;
     if (g_fullScreen) {
-        shellplatform::applyWindowStyle();
+        applyWindowStyle();
         deleteAndClear(g_background);
         opened = g_screen->openFullScreen(g_window, DisplayWidth, DisplayHeight, FullScreenDepth, 0);
     } else {
         g_screen->restoreDisplayMode();
-        shellplatform::applyWindowStyle();
+        applyWindowStyle();
         deleteAndClear(g_background);
         opened = g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight);
     }

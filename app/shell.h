@@ -18,18 +18,25 @@ extern int g_fullScreen;  // 0 windowed, 1 full screen; the program starts in a 
 extern Screen* g_screen;
 extern Surface* g_background;
 extern CGame* g_game;
-// Wanderers the game places at start; -1 for its own wandererCount. Only tools and tests set it.
-extern int g_startWanderers;
-
-// The display's fixed size, and the background picture's resource name.
+// The main window's title, the display's fixed size, and the background picture's resource name.
+constexpr const char* WindowTitle = "Quazo - Demo by Tobrik (Lodvik Teram Duvale)";
 constexpr int DisplayWidth = 640;
 constexpr int DisplayHeight = 480;
 constexpr int FullScreenDepth = 16;
 constexpr const char* BackgroundName = "SPLASH";
 
+// What an entry point tells the shell core when it starts it.
+struct ShellSetup {
+    // Wanderers the game places at start (StandardWanderers for quazo, CrowdWanderers for quazo-crowd).
+    int wanderers;
+    // Fits the window to g_fullScreen: a popup covering the display, or a 640 x 480 client area.
+    // Called by switchDisplayMode before the display is set up anew; null where there is no window.
+    void (*applyWindowStyle)();
+};
+
 // Screen, windowed set-up, background and game. Nonzero when the game is ready to run; after a 0 the
 // entry point posts the quit request and ends with 0.
-int startUp();
+int startUp(const ShellSetup& setup);
 
 // Deletes the game, then the background, then the Screen (which restores the display mode). A second
 // call finds nothing to free.
@@ -45,10 +52,3 @@ KitResult runFrame();
 // Alt+Enter: flips g_fullScreen, releases the game, sets the display up anew, makes a new background
 // and reloads the game. Without a game it does nothing. Answers 0.
 int switchDisplayMode();
-
-// What the platform does for the shell core (window styles, the display mode); each entry point
-// links its own.
-namespace shellplatform {
-// Fit the window to g_fullScreen: a popup covering the display, or a 640 x 480 client area.
-void applyWindowStyle();
-}  // namespace shellplatform

@@ -55,7 +55,7 @@ struct CrowdGame {
         headless::setDesktopDepth(screen, 16);
         screen.openWindowed(nullptr, DisplayWidth, DisplayHeight);
         background = std::make_unique<Surface>(screen, BackgroundName, PlacementAny);
-        game = std::make_unique<CGame>(&screen, nullptr, nullptr);
+        game = std::make_unique<CGame>(&screen, nullptr, nullptr, CrowdWanderers);
         fs::current_path(before);
         if (game->isReady()) headless::setKeySchedule(game->input, {{1, INT_MAX, {KeyLeftShift}}});
     }

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ratios.h"
-#include "tools/datagen/builtin_resources.h"
+#include "app/builtin_resources.h"
 
 int main(int argc, char** argv) {
     // The shell's background picture is a built-in resource, as in the programs.

@@ -93,10 +93,10 @@ bool registerDrawGoals() {
 }
 const bool drawGoals = registerDrawGoals();
 
-// The large map: 1024 x 1024 cells, 256 graphics at 16 bits, written once beside the program.
+// The large map: 1024 x 1024 cells, 256 graphics at 16 bits, written once into the build tree.
 const std::string& largeMapFile() {
     static const std::string path = [] {
-        std::string name = "map_bench_1024.fmp";
+        std::string name = std::string(QUAZO_BENCH_WORK_DIR) + "/map_bench_1024.fmp";
         CMapWriter w;
         w.header.blockDepth = 16;
         w.resize(1024, 1024);

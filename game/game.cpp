@@ -12,11 +12,6 @@
 #include "kit/tile_sheet.h"
 #include "map/tile_map.h"
 
-#ifndef QUAZO_WANDERER_COUNT
-#define QUAZO_WANDERER_COUNT 50
-#endif
-const int wandererCount = QUAZO_WANDERER_COUNT;
-
 namespace {
 
 // Sheet geometry: frames and their count, as the sheets are drawn.
@@ -34,9 +29,6 @@ void deleteAndClear(T*& object) {
 }
 
 }  // namespace
-
-CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn)
-    : CGame(screenIn, instanceIn, windowIn, wandererCount) {}
 
 CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers)
     : wanderers_(wanderers) {

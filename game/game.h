@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "actors/random.h"
+#include "game/data_files.h"
 #include "kit/input.h"
 #include "kit/types.h"
 
@@ -17,17 +18,11 @@ class SoundSample;
 class SoundSystem;
 class TileSheet;
 
-// The number of wanderers placed at start: 50 for quazo, 1000 for quazo-crowd. Fixed when the game
-// library is built (library game: 50, game_crowd: 1000); programs pick one by what they link.
-extern const int wandererCount;
+// The wanderers placed at start: quazo places 50, quazo-crowd 1000. Each program's main passes its
+// own count; the game is the same library in both.
+constexpr int StandardWanderers = 50;
+constexpr int CrowdWanderers = 1000;
 
-// The sprite sheets and their frames.
-constexpr const char* HeroSheetFile = "Hero.BMP";
-constexpr const char* BulletSheetFile = "Bullet.BMP";
-constexpr const char* ExplosionSheetFile = "Explosio.BMP";
-constexpr const char* MapFile = "Map.fmp";
-constexpr const char* MusicFile = "Music.Mid";
-constexpr const char* FireSoundFile = "BLASTER.WAV";
 constexpr int FireSoundBuffers = 4;
 
 // The steps of the start-up chain, for reporting which one stopped it.
@@ -35,9 +30,8 @@ enum class StartStep { None, Sound, Input, Sheets, Map, Music, Actors };
 
 class CGame {
 public:
-    // Seeds the generator with its own first draw and runs the start-up chain, placing wandererCount
-    // wanderers (or `wanderers`, which tests and the replay choose).
-    CGame(Screen* screen, InstanceHandle instance, WindowHandle window);
+    // Seeds the generator with its own first draw and runs the start-up chain, placing `wanderers`
+    // wanderers besides the hero.
     CGame(Screen* screen, InstanceHandle instance, WindowHandle window, int wanderers);
     virtual ~CGame();
     CGame(const CGame&) = delete;

@@ -15,19 +15,17 @@ int createMainWindow(int showCommand) {
     windowClass.lpszClassName = MainWindowClass;
     RegisterClassA(&windowClass);
 
-    HWND window = CreateWindowExA(0, MainWindowClass, MainWindowTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
+    HWND window = CreateWindowExA(0, MainWindowClass, WindowTitle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
                                   0, 320, 240, nullptr, nullptr, instance, nullptr);
     g_window = window;
     if (!window) return 0;
 
-    shellplatform::applyWindowStyle();
+    applyWindowStyle();
     ShowWindow(window, showCommand);
     UpdateWindow(window);
     setWorkingDirectory();
     return 1;
 }
-
-namespace shellplatform {
 
 void applyWindowStyle() {
     HWND window = static_cast<HWND>(g_window);
@@ -48,8 +46,6 @@ void applyWindowStyle() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
-
-}  // namespace shellplatform
 
 void setWorkingDirectory() {
     char path[MAX_PATH];

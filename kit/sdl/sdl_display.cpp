@@ -52,7 +52,8 @@ bool prepare(Device& device, WindowHandle window, int width, int height, bool fu
         if (window != nullptr) {
             device.window = static_cast<SDL_Window*>(window);
         } else {
-            device.window = sdlkit::createMainWindow(width, height);
+            // A Screen opened without the program's window (as in the kit's tests) makes its own.
+            device.window = sdlkit::createMainWindow("Quazo", width, height);
             if (device.window == nullptr) return false;
             device.ownsWindow = true;
             sdlkit::showMainWindow(device.window);

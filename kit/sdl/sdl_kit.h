@@ -8,13 +8,12 @@ struct SDL_Window;
 
 namespace sdlkit {
 
-constexpr const char* WindowTitle = "Quazo - Demo by Tobrik (Lodvik Teram Duvale)";
 constexpr const char* IconName = "APPICON";
 
-// Starts SDL's video and makes the main window: width x height, not resizable, titled WindowTitle,
+// Starts SDL's video and makes the main window: width x height, not resizable, titled `title`,
 // with the icon of the "APPICON" resource when it can be read, and its renderer (vertical sync where
 // the system offers it), not yet shown. Null on failure, after the failure was reported.
-SDL_Window* createMainWindow(int width, int height);
+SDL_Window* createMainWindow(const char* title, int width, int height);
 // Shows and raises the window, so that it takes the input focus where a window manager allows.
 void showMainWindow(SDL_Window* window);
 // Destroys the window made by createMainWindow and its renderer (with every texture made on it), and

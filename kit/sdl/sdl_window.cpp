@@ -30,13 +30,13 @@ void setIcon(SDL_Window* window) {
 
 }  // namespace
 
-SDL_Window* createMainWindow(int width, int height) {
+SDL_Window* createMainWindow(const char* title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reportError(nullptr, std::string("SDL Error ") + SDL_GetError());
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow(WindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                          height, SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_HIDDEN);
     if (window == nullptr) {
         reportError(nullptr, std::string("SDL Error ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

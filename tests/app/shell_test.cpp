@@ -9,15 +9,13 @@
 #include "kit/surface.h"
 #include "kit/soft/headless/headless.h"
 #include "support/data_folder.h"
-#include "tools/datagen/builtin_resources.h"
+#include "app/builtin_resources.h"
 
 namespace {
+
 int styleChanges = 0;
-}
-
-void shellplatform::applyWindowStyle() { ++styleChanges; }
-
-namespace {
+void countStyleChange() { ++styleChanges; }
+const ShellSetup ThreeWanderers{3, countStyleChange};
 
 using testsupport::DataFolder;
 
@@ -29,18 +27,16 @@ protected:
         registerBuiltinResources();
         styleChanges = 0;
         g_fullScreen = 0;
-        g_startWanderers = 3;
     }
     void TearDown() override {
         shutDown();
         g_fullScreen = 0;
-        g_startWanderers = -1;
     }
 };
 
 TEST_F(ShellTest, StartsRunsFramesAndShutsDown) {
     DataFolder data;
-    ASSERT_NE(startUp(), 0);
+    ASSERT_NE(startUp(ThreeWanderers), 0);
     ASSERT_TRUE(canRunFrame());
     ASSERT_NE(g_background, nullptr);
     EXPECT_TRUE(g_background->hasImage());
@@ -62,14 +58,14 @@ TEST_F(ShellTest, StartsRunsFramesAndShutsDown) {
 
 TEST_F(ShellTest, FailedStartLeavesNothingToRun) {
     DataFolder data({"Map.fmp"});
-    EXPECT_EQ(startUp(), 0);
+    EXPECT_EQ(startUp(ThreeWanderers), 0);
     EXPECT_FALSE(canRunFrame());
     EXPECT_EQ(runFrame(), KitFailed);
 }
 
 TEST_F(ShellTest, SwitchGoesFullScreenAtSixteenBitsAndBack) {
     DataFolder data;
-    ASSERT_NE(startUp(), 0);
+    ASSERT_NE(startUp(ThreeWanderers), 0);
     runFrame();
     g_game->hero->x = 320;
 
@@ -95,7 +91,7 @@ TEST_F(ShellTest, SwitchGoesFullScreenAtSixteenBitsAndBack) {
 
 TEST_F(ShellTest, SwitchWhoseReloadFailsRunsNoFrame) {
     DataFolder data;
-    ASSERT_NE(startUp(), 0);
+    ASSERT_NE(startUp(ThreeWanderers), 0);
     data.remove("Map.fmp");
     switchDisplayMode();
     EXPECT_FALSE(canRunFrame());

@@ -4,7 +4,7 @@
 #include "data_files.h"
 #include "kit/bitmap.h"
 #include "kit/resources.h"
-#include "tools/datagen/builtin_resources.h"
+#include "app/builtin_resources.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ class SdlDisplay : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
     void SetUp() override {
-        window = sdlkit::createMainWindow(640, 480);
+        window = sdlkit::createMainWindow("Quazo - Demo by Tobrik (Lodvik Teram Duvale)", 640, 480);
         ASSERT_NE(window, nullptr) << SDL_GetError();
     }
     void TearDown() override {

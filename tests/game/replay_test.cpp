@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "tools/replay/replay_options.h"
+#include "app/headless/replay_options.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ TEST(CrowdReplay, TwoThousandFramesGiveTheSameTraceTwice) {
     std::string command;
     for (int run = 0; run < 2; ++run) {
         const std::string name = std::to_string(run);
-        command += std::string(QUAZO_REPLAY_CROWD) + " --data " + dir.string() + " --frames 2000 --keys " +
+        command += std::string(QUAZO_REPLAY) + " --wanderers 1000 --data " + dir.string() + " --frames 2000 --keys " +
                    (dir / "keys.txt").string() + " --trace " + (dir / ("trace" + name + ".jsonl")).string() +
                    " 2>" + (dir / ("stderr" + name + ".txt")).string() + " & ";
     }

@@ -1,4 +1,4 @@
-// tools/replay/main.cpp -- quazo-replay: the shell core on the headless screen, driven by a key script,
+// app/headless/main.cpp -- quazo-replay: the shell core on the headless screen, driven by a key script,
 // writing traces and pictures. A bug report is a key script and a frame number.
 #include <unistd.h>
 
@@ -21,15 +21,9 @@
 #include "kit/soft/headless/headless.h"
 #include "kit/surface.h"
 #include "kit/soft/png.h"
-#include "tools/replay/replay_options.h"
-#include "tools/replay/trace.h"
-
-#include "tools/datagen/builtin_resources.h"
-
-// The headless run has no window to restyle.
-namespace shellplatform {
-void applyWindowStyle() {}
-}  // namespace shellplatform
+#include "app/builtin_resources.h"
+#include "app/headless/replay_options.h"
+#include "app/headless/trace.h"
 
 namespace {
 
@@ -60,13 +54,13 @@ std::string fromStartFolder(const std::string& startFolder, const std::string& p
     return startFolder + "/" + path;
 }
 
-const char* stepName(StartStep step) {
+std::string stepName(StartStep step) {
     switch (step) {
     case StartStep::Sound: return "sound";
     case StartStep::Input: return "keyboard input";
     case StartStep::Sheets: return "palette, sheets and actor list";
-    case StartStep::Map: return "map (Map.fmp)";
-    case StartStep::Music: return "music (Music.Mid)";
+    case StartStep::Map: return std::string("map (") + MapFile + ")";
+    case StartStep::Music: return std::string("music (") + MusicFile + ")";
     case StartStep::Actors: return "hero and wanderers";
     case StartStep::None: break;
     }
@@ -132,11 +126,11 @@ int run(const replay::Options& options) {
     }
 
     registerBuiltinResources();
-    g_startWanderers = options.wanderers;
     // The headless application is active from the start, as if WM_ACTIVATEAPP had come.
     g_active = 1;
     if (options.depth != 0) headless::setDefaultDesktopDepth(options.depth);
-    const int started = startUp();
+    // The headless run has no window to restyle.
+    const int started = startUp(ShellSetup{options.wanderers, nullptr});
     if (!started) {
         std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, whyNotReady().c_str());
         shutDown();

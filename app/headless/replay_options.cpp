@@ -1,5 +1,5 @@
-// tools/replay/replay_options.cpp -- parsing of the replay's options and key scripts.
-#include "tools/replay/replay_options.h"
+// app/headless/replay_options.cpp -- parsing of the replay's options and key scripts.
+#include "app/headless/replay_options.h"
 
 #include <cerrno>
 #include <cstdint>

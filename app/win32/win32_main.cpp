@@ -1,5 +1,5 @@
-// app/win32/main.cpp -- the Windows entry point: the message loop that runs one frame per idle pass
-// while the application is active, and the main window's procedure.
+// app/win32/win32_main.cpp -- the Windows game's body: the message loop that runs one frame per idle
+// pass while the application is active, and the main window's procedure.
 #include "app/shell.h"
 #include "app/win32/win32_shell.h"
 
@@ -28,10 +28,10 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int runWindowsGame(HINSTANCE instance, int showCommand, int wanderers) {
     g_instance = instance;
     if (!createMainWindow(showCommand)) return 0;
-    if (!startUp()) {
+    if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         PostQuitMessage(0);
         return 0;
     }

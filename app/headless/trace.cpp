@@ -1,5 +1,5 @@
-// tools/replay/trace.cpp -- the replay's per-frame trace line.
-#include "tools/replay/trace.h"
+// app/headless/trace.cpp -- the replay's per-frame trace line.
+#include "app/headless/trace.h"
 
 #include "actors/actor.h"
 #include "actors/actor_list.h"

@@ -1,4 +1,4 @@
-// tools/replay/trace.h -- one JSON line per frame: the camera, every actor in list order, the shots heard.
+// app/headless/trace.h -- one JSON line per frame: the camera, every actor in list order, the shots heard.
 #pragma once
 
 #include <string>

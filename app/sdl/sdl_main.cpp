@@ -1,12 +1,18 @@
-// app/sdl/main.cpp -- the entry point of the Linux game: the SDL window and the event loop on the shell core.
+// app/sdl/sdl_main.cpp -- the Linux game's body: the SDL window and the event loop on the shell core.
 #include <SDL.h>
 #include <unistd.h>
 
+#include "app/builtin_resources.h"
+#include "app/sdl/sdl_main.h"
 #include "app/shell.h"
 #include "kit/sdl/sdl_kit.h"
-#include "tools/datagen/builtin_resources.h"
 
 namespace {
+
+// The window follows g_fullScreen.
+void applyWindowStyle() {
+    sdlkit::setFullScreen(static_cast<SDL_Window*>(g_window), g_fullScreen != 0, DisplayWidth, DisplayHeight);
+}
 
 // The data files are opened by bare name, so the program's own folder becomes the working folder.
 void setWorkingDirectory() {
@@ -74,17 +80,17 @@ void runLoop() {
 
 }  // namespace
 
-int main(int /*argc*/, char** /*argv*/) {
+int runSdlGame(int wanderers) {
     registerBuiltinResources();
     setWorkingDirectory();
 
-    SDL_Window* window = sdlkit::createMainWindow(DisplayWidth, DisplayHeight);
+    SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight);
     if (window == nullptr) return 0;
     g_window = window;
-    shellplatform::applyWindowStyle();
+    applyWindowStyle();
     sdlkit::showMainWindow(window);
 
-    if (startUp()) runLoop();
+    if (startUp(ShellSetup{wanderers, applyWindowStyle})) runLoop();
     // Esc, the close button, a quit request or a failed start: the same orderly end, exit code 0.
     shutDown();
     g_window = nullptr;

@@ -1,4 +1,4 @@
-// tools/datagen/builtin_resources.h -- the program's built-in resources, made by quazo-datagen.
+// app/builtin_resources.h -- the built-in resources made by quazo-datagen; every entry point links them.
 #pragma once
 
 // Registers "SPLASH" (the title picture) and "APPICON" (the icon) with kit::registerResource, so

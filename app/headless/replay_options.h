@@ -1,9 +1,10 @@
-// tools/replay/replay_options.h -- the replay's command line and key scripts, parsed without side effects.
+// app/headless/replay_options.h -- the replay's command line and key scripts, parsed without side effects.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "kit/soft/headless/headless.h"
 
 namespace replay {
@@ -20,7 +21,7 @@ struct Options {
     std::string keysPath;  // empty: no key held
     std::string tracePath;
     std::vector<ShotRequest> shots;
-    int wanderers = -1;  // -1: the game's own count
+    int wanderers = StandardWanderers;
     int depth = 0;       // 0: the headless screen's own desktop depth
     std::vector<int> switchAt;
     bool seedCheck = false;

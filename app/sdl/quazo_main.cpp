@@ -1,0 +1,5 @@
+// app/sdl/quazo_main.cpp -- quazo on Linux: the game with its standard crowd.
+#include "app/sdl/sdl_main.h"
+#include "game/game.h"
+
+int main() { return runSdlGame(StandardWanderers); }
