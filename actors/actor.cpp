@@ -4,6 +4,7 @@
 #include "actors/actor_list.h"
 #include "actors/world.h"
 #include "kit/tile_sheet.h"
+#include "map/map_format.h"
 #include "map/tile_map.h"
 
 CActor::CActor(CWorld& owner, int sheetIndex) : Sprite(owner.getSheet(sheetIndex)) {
@@ -80,11 +81,11 @@ bool CActor::hitsFlag(uint8_t mask, int32_t x0, int32_t y0, int32_t x1, int32_t 
 }
 
 bool CActor::hitsFlag0(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    return hitsFlag(Flag0, x0, y0, x1, y1);
+    return hitsFlag(BlockStopsWalkers, x0, y0, x1, y1);
 }
 
 bool CActor::hitsFlag1(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
-    return hitsFlag(Flag1, x0, y0, x1, y1);
+    return hitsFlag(BlockStopsBullets, x0, y0, x1, y1);
 }
 
 bool CActor::canStandAt(int32_t cellX, int32_t cellY) const {

@@ -16,10 +16,6 @@ class CWorld;
 constexpr uint8_t SingleBit = 0;
 constexpr uint8_t DualBit = 1;
 
-// Flag bits of a block's flags byte.
-constexpr uint8_t Flag0 = 0x01;
-constexpr uint8_t Flag1 = 0x02;
-
 // One step in pixels, added to the position once per update.
 struct Velocity {
     int32_t dx = 0;

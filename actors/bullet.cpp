@@ -25,7 +25,7 @@ CBullet::~CBullet() {
     // no owner, so none is made.
     if (!world || !world->getActorList()) return;
     CExplosion* explosion = new CExplosion(*world);
-    explosion->setStateDir(StateMoving, 4);
+    explosion->setStateDir(StateMoving, DirectionSouth);
     explosion->x = x + width / 2 - explosion->width / 2;
     explosion->y = y + height / 2 - explosion->height / 2;
 }

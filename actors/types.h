@@ -3,8 +3,16 @@
 
 #include <cstdint>
 
-// Clockwise from north: 0 N, 1 NE, 2 E, 3 SE, 4 S, 5 SW, 6 W, 7 NW.
+// Clockwise from north; the tables indexed by direction follow this order.
 using Direction = int32_t;
+constexpr Direction DirectionNorth = 0;
+constexpr Direction DirectionNorthEast = 1;
+constexpr Direction DirectionEast = 2;
+constexpr Direction DirectionSouthEast = 3;
+constexpr Direction DirectionSouth = 4;
+constexpr Direction DirectionSouthWest = 5;
+constexpr Direction DirectionWest = 6;
+constexpr Direction DirectionNorthWest = 7;
 constexpr Direction DirectionCount = 8;
 
 // The row of an actor's animation and motion tables. Rows 2 to 4 exist but nothing fills them.

@@ -18,7 +18,7 @@ CWanderer::CWanderer(CWorld& world) : CActor(world, HeroSheet) {
     animPeriod = 4;
     addWalkingTables(WandererSpeed);
     setCollisionBox(0, 2, 2, 2);
-    setStateDir(StateIdle, 4);
+    setStateDir(StateIdle, DirectionSouth);
 }
 
 CWanderer::~CWanderer() = default;

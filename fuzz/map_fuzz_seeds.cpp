@@ -19,8 +19,8 @@ CMapWriter seed(int depth, bool animated, int blockSize) {
     w.addBlock({2, 1, 0, 0, 3});
     for (int x = 0; x < 4; ++x) w.setBlock(x, 1, x % 3);
     if (animated) {
-        w.addAnimation(MapAnimation{5, 1, {0, 1, 2}, 0});
-        w.addAnimation(MapAnimation{3, 0, {2, 1}, 1});
+        w.addAnimation(MapAnimation{AnimPingPongForward, 1, {0, 1, 2}, 0});
+        w.addAnimation(MapAnimation{AnimOnce, 0, {2, 1}, 1});
         w.setAnimation(1, 2, 0);
         w.setAnimation(2, 2, 1);
         w.fillLayer(2, CMapWriter::blockCell(1));

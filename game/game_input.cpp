@@ -16,8 +16,9 @@ struct SteerKey {
     Direction direction;
 };
 constexpr SteerKey steerKeys[] = {
-    {KeyNumpad8, 0}, {KeyNumpad9, 1}, {KeyNumpad6, 2}, {KeyNumpad3, 3},
-    {KeyNumpad2, 4}, {KeyNumpad1, 5}, {KeyNumpad4, 6}, {KeyNumpad7, 7},
+    {KeyNumpad8, DirectionNorth}, {KeyNumpad9, DirectionNorthEast}, {KeyNumpad6, DirectionEast},
+    {KeyNumpad3, DirectionSouthEast}, {KeyNumpad2, DirectionSouth}, {KeyNumpad1, DirectionSouthWest},
+    {KeyNumpad4, DirectionWest}, {KeyNumpad7, DirectionNorthWest},
 };
 
 bool isHeld(const InputDevice& input, uint16_t scanCode) {
@@ -29,14 +30,14 @@ bool isHeld(const InputDevice& input, uint16_t scanCode) {
 bool edgeAllows(Direction d, int32_t cx, int32_t cy, int32_t mapCellsWide, int32_t mapCellsHigh,
                 const CHero& hero) {
     switch (d) {
-    case 0:
-    case 1:
+    case DirectionNorth:
+    case DirectionNorthEast:
         return cy > 0;
-    case 2:
-    case 3:
+    case DirectionEast:
+    case DirectionSouthEast:
         return cx < mapCellsWide - hero.cellsWide;
-    case 4:
-    case 5:
+    case DirectionSouth:
+    case DirectionSouthWest:
         return cy < mapCellsHigh - hero.cellsHigh;
     default:
         return cx > 0;

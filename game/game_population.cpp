@@ -35,7 +35,7 @@ bool CGame::spawnActors() {
     // Centred on the hero, which may put the view outside the map; the first draw brings it in.
     cameraX = hero->x + hero->width / 2 - screen->width() / 2;
     cameraY = hero->y + hero->height / 2 - screen->height() / 2;
-    hero->setStateDir(StateIdle, 4);
+    hero->setStateDir(StateIdle, DirectionSouth);
 
     const int32_t cellsWide = map->widthInCells();
     const int32_t cellsHigh = map->heightInCells();

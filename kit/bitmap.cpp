@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kit/bytes.h"
 #include "kit/resources.h"
 
 namespace kit {
@@ -17,12 +18,6 @@ constexpr int64_t MaxPixels = int64_t{1} << 25;
 constexpr uint32_t BiRgb = 0;
 constexpr uint32_t BiRle8 = 1;
 constexpr uint32_t BiRle4 = 2;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 bool refuse(std::string* why, const char* reason) {
     if (why != nullptr) *why = reason;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kit/bytes.h"
 #include "kit/resources.h"
 #include "kit/sound_device.h"
 
@@ -12,12 +13,6 @@ namespace {
 
 // A sample file larger than this is no firing sound; refusing it bounds what a bad file costs.
 constexpr size_t MaxWavFileSize = 64u << 20;
-
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 }  // namespace
 
@@ -35,11 +30,11 @@ int SoundSystem::create(WindowHandle window) {
 
 bool readWavHeader(const uint8_t* bytes, size_t size, WavHeader& header) {
     if (bytes == nullptr || size < WavHeaderSize) return false;
-    header.channels = le16(bytes + 22);
-    header.sampleRate = le32(bytes + 24);
-    header.blockAlign = le16(bytes + 32);
-    header.bitsPerSample = le16(bytes + 34);
-    header.dataSize = le32(bytes + 40);
+    header.channels = kit::le16(bytes + 22);
+    header.sampleRate = kit::le32(bytes + 24);
+    header.blockAlign = kit::le16(bytes + 32);
+    header.bitsPerSample = kit::le16(bytes + 34);
+    header.dataSize = kit::le32(bytes + 40);
     return true;
 }
 

@@ -4,9 +4,11 @@
 #include <new>
 #include <vector>
 
+#include "kit/bytes.h"
 #include "kit/pixel_format.h"
 #include "kit/screen.h"
 #include "kit/surface.h"
+#include "map/map_format.h"
 #include "map/tile_map.h"
 
 namespace {
@@ -33,10 +35,10 @@ inline uint32_t convertPixel(const uint8_t* p, const uint8_t* table, const Pixel
         const uint8_t* rgb = table + 3 * size_t(p[0]);
         return packPixel(f, c, rgb[0], rgb[1], rgb[2], 8);
     } else if constexpr (Depth == 15) {
-        uint32_t v = uint32_t(p[0]) << 8 | p[1];
+        uint32_t v = kit::be16(p);
         return packPixel(f, c, (v >> 10) & 31, (v >> 5) & 31, v & 31, 5);
     } else if constexpr (Depth == 16) {
-        uint32_t v = uint32_t(p[0]) << 8 | p[1];
+        uint32_t v = kit::be16(p);
         return ((widen((v >> 11) & 31, 5, c.red.width) << c.red.shift) & f.redMask) |
                ((widen((v >> 5) & 63, 6, c.green.width) << c.green.shift) & f.greenMask) |
                ((widen(v & 31, 5, c.blue.width) << c.blue.shift) & f.blueMask);
@@ -52,7 +54,7 @@ inline uint32_t convertPixel(const uint8_t* p, const uint8_t* table, const Pixel
 template <int Depth>
 void convertGraphic(const uint8_t* source, const uint8_t* table, int w, int h, const PixelFormat& f, const Channels& c,
                     int storeBytes, const LockedPixels& locked) {
-    constexpr int sourceBytes = (Depth + 1) / 8;
+    constexpr int sourceBytes = bytesPerPixelOf(Depth);
     for (int y = 0; y < h; ++y) {
         uint8_t* out = locked.pixels + size_t(y) * locked.pitch;
         const uint8_t* p = source + size_t(y) * w * sourceBytes;
@@ -93,27 +95,21 @@ int CTileMap::createBlockSurfaces(Screen& screen) {
         }
         if (uploadBlockGraphics() != 0) return failed("cannot upload the block graphics");
 
-        int32_t graphicSize = int32_t(blockWidth_) * blockHeight_ * ((blockDepth_ + 1) / 8);
+        int32_t graphicSize = int32_t(blockWidth_) * blockHeight_ * bytesPerPixelOf(blockDepth_);
         auto surfaceOf = [&](const uint8_t* field) {
-            int32_t ref = static_cast<int32_t>(uint32_t(field[0]) | (uint32_t(field[1]) << 8) |
-                                               (uint32_t(field[2]) << 16) | (uint32_t(field[3]) << 24));
-            return blockSurfaces_[size_t(ref / graphicSize)].get();
+            return blockSurfaces_[size_t(kit::leInt32(field) / graphicSize)].get();
         };
+        // Reference 0 in a foreground field means no graphic.
+        auto foregroundOf = [&](const uint8_t* field) { return kit::leInt32(field) == 0 ? nullptr : surfaceOf(field); };
         blocks_.resize(size_t(blockRecordCount_));
         for (int n = 0; n < blockRecordCount_; ++n) {
-            const uint8_t* r = blockData_.get() + 32 * n;
+            const uint8_t* r = blockData_.get() + BlockRecordSize * n;
             BlockRecord& b = blocks_[size_t(n)];
-            b.background = surfaceOf(r);
-            b.foreground1 = surfaceOf(r + 4);
-            b.foreground2 = surfaceOf(r + 8);
-            b.foreground3 = surfaceOf(r + 12);
-            // Reference 0 in a foreground field means no graphic.
-            for (int f = 1; f <= 3; ++f) {
-                if (r[4 * f] == 0 && r[4 * f + 1] == 0 && r[4 * f + 2] == 0 && r[4 * f + 3] == 0) {
-                    (f == 1 ? b.foreground1 : f == 2 ? b.foreground2 : b.foreground3) = nullptr;
-                }
-            }
-            b.flags = r[31];
+            b.background = surfaceOf(r + BlockBackgroundAt);
+            b.foreground1 = foregroundOf(r + BlockForegroundAt[0]);
+            b.foreground2 = foregroundOf(r + BlockForegroundAt[1]);
+            b.foreground3 = foregroundOf(r + BlockForegroundAt[2]);
+            b.flags = r[BlockFlagsAt];
         }
     } catch (const std::bad_alloc&) {
         return failed("out of memory while building the block surfaces");
@@ -130,9 +126,9 @@ int CTileMap::uploadBlockGraphics() {
         c = Channels{kit::channelOf(format.redMask), kit::channelOf(format.greenMask), kit::channelOf(format.blueMask)};
     }
     int depth = blockDepth_;
-    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return -1;
+    if (!isBlockDepth(depth)) return -1;
     int w = blockWidth_, h = blockHeight_;
-    int sourceBytes = (depth + 1) / 8;
+    int sourceBytes = bytesPerPixelOf(depth);
     size_t graphicSize = size_t(w) * h * sourceBytes;
 
     if (format.bitsPerPixel == 8) {
@@ -170,7 +166,7 @@ int CTileMap::uploadBlockGraphics() {
 int CTileMap::uploadBlockGraphicsViaGdi() {
     int w = blockWidth_, h = blockHeight_;
     int depth = blockDepth_;
-    int sourceBytes = (depth + 1) / 8;
+    int sourceBytes = bytesPerPixelOf(depth);
     size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     std::vector<uint8_t> buffer;
     try {

@@ -1,5 +1,6 @@
 // map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell.
 #include "kit/surface.h"
+#include "map/map_format.h"
 #include "map/tile_map.h"
 
 int CTileMap::drawBackground(Surface& target) { return drawLayer(target, 0); }
@@ -33,7 +34,8 @@ int CTileMap::drawLayer(Surface& target, int which) {
     auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
         int32_t v = cells_[size_t(r0 + j) * width + (c0 + k)];
         if (interior && keyed && v == 0) return KitOk;
-        const BlockRecord& block = v >= 0 ? blocks_[v / 32] : blocks_[frameList_[animations_[-v / 16 - 1].current]];
+        const BlockRecord& block = !isAnimatedCell(v) ? blocks_[blockOfReference(v)]
+                                                      : blocks_[frameList_[animations_[animationOfCell(v)].current]];
         Surface* source = which == 0   ? block.background
                           : which == 1 ? block.foreground1
                           : which == 2 ? block.foreground2

@@ -3,18 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "kit/bytes.h"
+#include "map/map_format.h"
 #include "map/map_source.h"
 #include "map/tile_map.h"
 
 namespace {
-
-uint32_t be32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
-int32_t le32(const uint8_t* p) {
-    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
 
 // Layer bodies are read straight into 16-bit cells; only a big-endian host has to turn them.
 void cellsFromLittleEndian(int16_t* cells, size_t count) {
@@ -54,6 +48,17 @@ void orAndMaximum(const uint16_t* cells, size_t count, uint16_t& bits, uint16_t&
     }
 }
 
+// The end-marker record's index in an "ANDT" body, which is also the number of records before it;
+// false when the body holds none.
+bool findEndMarker(const uint8_t* data, size_t length, size_t& records) {
+    records = 0;
+    while (AnimRecordSize * (records + 1) <= length) {
+        if (data[animRecordAt(length, records)] == AnimEndMarker) return true;
+        ++records;
+    }
+    return false;
+}
+
 int layerOfChunk(const uint8_t id[4]) {
     if (std::memcmp(id, "BODY", 4) == 0) return 0;
     if (std::memcmp(id, "LYR", 3) == 0 && id[3] >= '1' && id[3] <= '7') return id[3] - '0';
@@ -74,7 +79,8 @@ int CTileMap::read(MapSource& source, Screen& screen) {
     } catch (const std::bad_alloc&) {
         return fail(MapOutOfMemory, "out of memory while reading the map");
     }
-    if (!validate()) return fail(MapBadFile, reason_);
+    if (!check()) return fail(MapBadFile, reason_);
+    decode();
     return createBlockSurfaces(screen);
 }
 
@@ -82,18 +88,18 @@ int CTileMap::readChunks(MapSource& source) {
     uint64_t fileSize = 0;
     bool sized = source.size(fileSize);
     uint8_t head[8];
-    if (source.read(head, 8) != 8) return fail(MapBadFile, "file shorter than its FORM header");
+    if (source.read(head, sizeof head) != sizeof head) return fail(MapBadFile, "file shorter than its FORM header");
     if (std::memcmp(head, "FORM", 4) != 0) return fail(MapBadFile, "no FORM header");
-    if (!sized || fileSize != uint64_t(be32(head + 4)) + 8) return fail(MapBadFile, "form length differs from the file size");
+    if (!sized || fileSize != uint64_t(kit::be32(head + 4)) + 8) return fail(MapBadFile, "form length differs from the file size");
     uint8_t type[4];
     if (source.read(type, 4) != 4 || std::memcmp(type, "FMAP", 4) != 0) return fail(MapBadFile, "form type is not FMAP");
 
-    uint64_t position = 12;
+    uint64_t position = FormHeaderSize;
     while (position != fileSize) {
-        uint8_t chunk[8];
-        if (source.read(chunk, 8) != 8) return fail(MapBadFile, "chunk header cut short by the end of the file");
-        position += 8;
-        uint32_t length = be32(chunk + 4);
+        uint8_t chunk[ChunkHeaderSize];
+        if (source.read(chunk, ChunkHeaderSize) != ChunkHeaderSize) return fail(MapBadFile, "chunk header cut short by the end of the file");
+        position += ChunkHeaderSize;
+        uint32_t length = kit::be32(chunk + 4);
         // Refused before anything is allocated, so a damaged length never asks for a huge buffer.
         if (length > fileSize - position) return fail(MapBadFile, "chunk runs past the end of the file");
         position += length;
@@ -124,19 +130,19 @@ int CTileMap::readChunks(MapSource& source) {
         source.read(body.get(), length);
 
         if (std::memcmp(id, "MPHD", 4) == 0) {
-            if (length < 24) return fail(MapBadFile, "MPHD shorter than 24 bytes");
+            if (length < MapHeaderSize) return fail(MapBadFile, "MPHD shorter than 24 bytes");
             const uint8_t* b = body.get();
-            mapWidth_ = le16(b + 4);
-            mapHeight_ = le16(b + 6);
-            blockWidth_ = le16(b + 12);
-            blockHeight_ = le16(b + 14);
-            blockDepth_ = le16(b + 16);
-            blockRecordSize_ = le16(b + 18);
-            blockRecordCount_ = le16(b + 20);
-            graphicCount_ = le16(b + 22);
+            mapWidth_ = kit::leInt16(b + HeaderMapWidthAt);
+            mapHeight_ = kit::leInt16(b + HeaderMapHeightAt);
+            blockWidth_ = kit::leInt16(b + HeaderBlockWidthAt);
+            blockHeight_ = kit::leInt16(b + HeaderBlockHeightAt);
+            blockDepth_ = kit::leInt16(b + HeaderBlockDepthAt);
+            blockRecordSize_ = kit::leInt16(b + HeaderBlockRecordSizeAt);
+            blockRecordCount_ = kit::leInt16(b + HeaderBlockRecordCountAt);
+            graphicCount_ = kit::leInt16(b + HeaderGraphicCountAt);
             headerRead_ = true;
         } else if (std::memcmp(id, "CMAP", 4) == 0) {
-            if (length < 768) return fail(MapBadFile, "CMAP shorter than 768 bytes");
+            if (length < ColorTableSize) return fail(MapBadFile, "CMAP shorter than 768 bytes");
             for (int i = 0; i < 256; ++i) {
                 palette_[i] = PaletteEntry{body[3 * i], body[3 * i + 1], body[3 * i + 2], 0};
             }
@@ -158,8 +164,8 @@ int CTileMap::readChunks(MapSource& source) {
 }
 
 // Everything later steps assume about the file, checked once so that no query, animation step or
-// draw can read outside a chunk.
-bool CTileMap::validate() {
+// draw can read outside a chunk. Refuses with the reason and leaves the map as it is.
+bool CTileMap::check() {
     auto bad = [this](const char* why) {
         reason_ = why;
         return false;
@@ -169,19 +175,19 @@ bool CTileMap::validate() {
     if (!graphics_) return bad("no BGFX chunk");
     if (!cells_) return bad("no BODY chunk");
     int depth = blockDepth_;
-    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return bad("unsupported block depth");
+    if (!isBlockDepth(depth)) return bad("unsupported block depth");
     if (depth == 8 && !colorTable_) return bad("8-bit graphics without CMAP");
-    if (graphicCount_ < 1 || graphicCount_ > 1023) return bad("graphic count outside 1..1023");
-    if (mapWidth_ < 3 || mapHeight_ < 3) return bad("map smaller than 3 x 3 cells");
+    if (graphicCount_ < 1 || graphicCount_ > MaxGraphicCount) return bad("graphic count outside 1..1023");
+    if (mapWidth_ < MinMapCells || mapHeight_ < MinMapCells) return bad("map smaller than 3 x 3 cells");
     if (blockWidth_ < 1 || blockHeight_ < 1) return bad("block width or height of 0");
-    if (int32_t(mapWidth_) * blockWidth_ >= 65536 || int32_t(mapHeight_) * blockHeight_ >= 65536) {
+    if (int32_t(mapWidth_) * blockWidth_ >= MapPixelLimit || int32_t(mapHeight_) * blockHeight_ >= MapPixelLimit) {
         return bad("map of 65536 pixels or more across or down");
     }
     if (blockRecordCount_ < 0) return bad("negative block record count");
 
-    int64_t graphicSize = int64_t(blockWidth_) * blockHeight_ * ((depth + 1) / 8);
+    int64_t graphicSize = int64_t(blockWidth_) * blockHeight_ * bytesPerPixelOf(depth);
     if (uint64_t(graphicSize) * graphicCount_ > graphicsSize_) return bad("BGFX shorter than the header says");
-    if (size_t(blockRecordCount_) * 32 > blockDataSize_) return bad("BKDT shorter than the header says");
+    if (size_t(blockRecordCount_) * BlockRecordSize > blockDataSize_) return bad("BKDT shorter than the header says");
     size_t cellCount = size_t(mapWidth_) * size_t(mapHeight_);
     for (int layer = 0; layer < 8; ++layer) {
         if (layers_[layer] && layerSizes_[layer] < cellCount * 2) return bad("layer shorter than the header says");
@@ -191,58 +197,43 @@ bool CTileMap::validate() {
         return ref >= 0 && ref % graphicSize == 0 && ref / graphicSize < graphicCount_;
     };
     for (int n = 0; n < blockRecordCount_; ++n) {
-        const uint8_t* r = blockData_.get() + 32 * n;
-        if (!graphicOk(le32(r))) return bad("background graphic reference outside BGFX or not at a graphic");
-        for (int f = 1; f <= 3; ++f) {
-            int32_t ref = le32(r + 4 * f);
+        const uint8_t* r = blockData_.get() + BlockRecordSize * n;
+        if (!graphicOk(kit::leInt32(r + BlockBackgroundAt))) return bad("background graphic reference outside BGFX or not at a graphic");
+        for (size_t at : BlockForegroundAt) {
+            int32_t ref = kit::leInt32(r + at);
             if (ref != 0 && !graphicOk(ref)) return bad("foreground graphic reference outside BGFX or not at a graphic");
         }
     }
 
-    animations_.clear();
-    frameList_.clear();
+    size_t records = 0;
     if (animData_) {
         size_t length = animDataSize_;
-        if (length % 4 != 0) return bad("ANDT length not a multiple of 4");
+        if (length % FrameEntrySize != 0) return bad("ANDT length not a multiple of 4");
         const uint8_t* data = animData_.get();
-        size_t records = 0;
-        bool marked = false;
-        while (16 * (records + 1) <= length) {
-            if (data[length - 16 * (records + 1)] == 0xFF) {
-                marked = true;
-                break;
-            }
-            ++records;
-        }
-        if (!marked) return bad("ANDT without an end marker");
-        size_t frameBytes = length - 16 * (records + 1);
-        int32_t frames = static_cast<int32_t>(frameBytes / 4);
-        frameList_.resize(frames);
+        if (!findEndMarker(data, length, records)) return bad("ANDT without an end marker");
+        size_t frameBytes = animRecordAt(length, records);
+        int32_t frames = static_cast<int32_t>(frameBytes / FrameEntrySize);
         for (int32_t i = 0; i < frames; ++i) {
-            int32_t ref = le32(data + 4 * i);
-            if (ref < 0 || ref % 32 != 0 || ref / 32 >= blockRecordCount_) return bad("frame list entry outside BKDT or not at a record");
-            frameList_[i] = ref / 32;
+            int32_t ref = kit::leInt32(data + FrameEntrySize * i);
+            if (!isBlockReference(ref) || blockOfReference(ref) >= blockRecordCount_) return bad("frame list entry outside BKDT or not at a record");
         }
         // Frame references count back from the end of the body; as entry positions they must lie
         // inside the frame list, and current inside its animation, or a step could run off it.
-        auto entry = [&](int32_t ref, int32_t& position) {
+        auto entry = [&](int32_t ref, int64_t& position) {
             int64_t at = int64_t(length) + ref;
-            if (ref >= 0 || at < 0 || at > int64_t(frameBytes) || at % 4 != 0) return false;
-            position = static_cast<int32_t>(at / 4);
+            if (ref >= 0 || at < 0 || at > int64_t(frameBytes) || at % FrameEntrySize != 0) return false;
+            position = at / FrameEntrySize;
             return true;
         };
-        animations_.resize(records);
         for (size_t i = 0; i < records; ++i) {
-            const uint8_t* r = data + length - 16 * (i + 1);
-            AnimRecord& a = animations_[i];
-            a.type = r[0];
-            a.delay = r[1];
-            a.countdown = static_cast<int8_t>(r[2]);
-            if (!entry(le32(r + 4), a.current) || !entry(le32(r + 8), a.first) || !entry(le32(r + 12), a.end)) {
+            const uint8_t* r = data + animRecordAt(length, i);
+            int64_t current = 0, first = 0, end = 0;
+            if (!entry(kit::leInt32(r + AnimCurrentAt), current) || !entry(kit::leInt32(r + AnimFirstAt), first) ||
+                !entry(kit::leInt32(r + AnimEndAt), end)) {
                 return bad("animation frame reference outside the frame list");
             }
-            if (a.first >= frames || a.end < a.first) return bad("animation frame range outside the frame list");
-            bool inRange = a.first == a.end ? a.current < frames : (a.current >= a.first && a.current < a.end);
+            if (first >= frames || end < first) return bad("animation frame range outside the frame list");
+            bool inRange = first == end ? current < frames : (current >= first && current < end);
             if (!inRange) return bad("animation's current frame outside its frames");
         }
     }
@@ -251,21 +242,50 @@ bool CTileMap::validate() {
     // cells takes the detailed pass below.
     // As unsigned 16-bit values negative cells lie above every static one, so one OR and one maximum
     // (both of which the compiler turns into vector code) tell whether any cell needs a closer look.
-    const uint32_t limit = uint32_t(blockRecordCount_) * 32 < 32768 ? uint32_t(blockRecordCount_) * 32 : 32768;
+    const uint32_t tableEnd = uint32_t(blockReference(blockRecordCount_));
+    const uint32_t limit = tableEnd < 32768 ? tableEnd : 32768;
     uint16_t bits = 0, highest = 0;
     orAndMaximum(reinterpret_cast<const uint16_t*>(cells_), cellCount, bits, highest);
-    if ((bits & 31) == 0 && highest < limit) return true;
-    int32_t animationCount = static_cast<int32_t>(animations_.size());
+    if ((bits & (BlockRecordSize - 1)) == 0 && highest < limit) return true;
+    int32_t animationCount = static_cast<int32_t>(records);
     for (size_t i = 0; i < cellCount; ++i) {
         int32_t v = cells_[i];
-        if (v >= 0) {
-            if (v % 32 != 0 || v / 32 >= blockRecordCount_) return bad("cell outside BKDT or not at a record");
+        if (!isAnimatedCell(v)) {
+            if (!isBlockReference(v) || blockOfReference(v) >= blockRecordCount_) return bad("cell outside BKDT or not at a record");
         } else {
             if (!animData_) return bad("animated cell without ANDT");
-            if (-v % 16 != 0 || -v / 16 > animationCount) return bad("animated cell outside the animation records");
+            if (-v % AnimRecordSize != 0 || animationOfCell(v) >= animationCount) return bad("animated cell outside the animation records");
         }
     }
     return true;
+}
+
+// Turns the checked animation data into the frame list's block indices and records whose frame
+// references are positions in that list.
+void CTileMap::decode() {
+    animations_.clear();
+    frameList_.clear();
+    if (!animData_) return;
+    size_t length = animDataSize_;
+    const uint8_t* data = animData_.get();
+    size_t records = 0;
+    findEndMarker(data, length, records);
+    frameList_.resize(animRecordAt(length, records) / FrameEntrySize);
+    for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i] = blockOfReference(kit::leInt32(data + FrameEntrySize * i));
+    auto entry = [&](const uint8_t* field) {
+        return static_cast<int32_t>((int64_t(length) + kit::leInt32(field)) / FrameEntrySize);
+    };
+    animations_.resize(records);
+    for (size_t i = 0; i < records; ++i) {
+        const uint8_t* r = data + animRecordAt(length, i);
+        AnimRecord& a = animations_[i];
+        a.type = r[AnimTypeAt];
+        a.delay = r[AnimDelayAt];
+        a.countdown = static_cast<int8_t>(r[AnimCountdownAt]);
+        a.current = entry(r + AnimCurrentAt);
+        a.first = entry(r + AnimFirstAt);
+        a.end = entry(r + AnimEndAt);
+    }
 }
 
 int CTileMap::loadFrom(Screen& screen, MapSource& source, int x, int y, int w, int h) {

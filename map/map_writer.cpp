@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "map/map_format.h"
+
 namespace {
 
 void putBe32(std::vector<uint8_t>& out, uint32_t value) {
@@ -137,24 +139,24 @@ int CMapWriter::addAnimation(const MapAnimation& animation) {
 }
 
 std::vector<uint8_t> CMapWriter::headerBody() const {
-    std::vector<uint8_t> body(24, 0);
+    std::vector<uint8_t> body(MapHeaderSize, 0);
     body[0] = 1;  // format version 1.0, not read by the game
     int recordCount = header.blockRecordCount >= 0 ? header.blockRecordCount : static_cast<int>(blocks.size());
     int graphicCount = header.graphicCount >= 0 ? header.graphicCount : static_cast<int>(graphics.size());
-    putLe16(body, 4, header.mapWidth);
-    putLe16(body, 6, header.mapHeight);
-    putLe16(body, 12, header.blockWidth);
-    putLe16(body, 14, header.blockHeight);
-    putLe16(body, 16, header.blockDepth);
-    putLe16(body, 18, header.blockRecordSize);
-    putLe16(body, 20, recordCount);
-    putLe16(body, 22, graphicCount);
+    putLe16(body, HeaderMapWidthAt, header.mapWidth);
+    putLe16(body, HeaderMapHeightAt, header.mapHeight);
+    putLe16(body, HeaderBlockWidthAt, header.blockWidth);
+    putLe16(body, HeaderBlockHeightAt, header.blockHeight);
+    putLe16(body, HeaderBlockDepthAt, header.blockDepth);
+    putLe16(body, HeaderBlockRecordSizeAt, header.blockRecordSize);
+    putLe16(body, HeaderBlockRecordCountAt, recordCount);
+    putLe16(body, HeaderGraphicCountAt, graphicCount);
     return body;
 }
 
 std::vector<uint8_t> CMapWriter::colorTableBody() const {
     std::vector<uint8_t> body;
-    body.reserve(768);
+    body.reserve(ColorTableSize);
     for (const MapRgb& c : colors) {
         body.push_back(c.red);
         body.push_back(c.green);
@@ -164,15 +166,16 @@ std::vector<uint8_t> CMapWriter::colorTableBody() const {
 }
 
 std::vector<uint8_t> CMapWriter::blockBody() const {
-    std::vector<uint8_t> body(blocks.size() * 32, 0);
+    std::vector<uint8_t> body(blocks.size() * BlockRecordSize, 0);
     int32_t g = graphicSize();
     for (size_t n = 0; n < blocks.size(); ++n) {
         const MapBlock& b = blocks[n];
-        putLe32(body, 32 * n + 0, b.background * g);
-        putLe32(body, 32 * n + 4, b.foreground1 * g);
-        putLe32(body, 32 * n + 8, b.foreground2 * g);
-        putLe32(body, 32 * n + 12, b.foreground3 * g);
-        body[32 * n + 31] = b.flags;
+        const size_t at = BlockRecordSize * n;
+        putLe32(body, at + BlockBackgroundAt, b.background * g);
+        putLe32(body, at + BlockForegroundAt[0], b.foreground1 * g);
+        putLe32(body, at + BlockForegroundAt[1], b.foreground2 * g);
+        putLe32(body, at + BlockForegroundAt[2], b.foreground3 * g);
+        body[at + BlockFlagsAt] = b.flags;
     }
     return body;
 }
@@ -183,23 +186,23 @@ std::vector<uint8_t> CMapWriter::animationBody() const {
     std::vector<int32_t> firstEntry;
     for (const MapAnimation& a : animations) {
         firstEntry.push_back(static_cast<int32_t>(body.size()));
-        for (int block : a.frames) appendLe32(body, block * 32);
+        for (int block : a.frames) appendLe32(body, blockReference(block));
     }
-    size_t length = body.size() + 16 * (animations.size() + 1);
+    size_t length = body.size() + AnimRecordSize * (animations.size() + 1);
     auto reference = [&](int32_t position) { return position - static_cast<int32_t>(length); };
     body.resize(length, 0);
-    body[length - 16 * (animations.size() + 1)] = 0xFF;
+    body[animRecordAt(length, animations.size())] = AnimEndMarker;
     for (size_t i = 0; i < animations.size(); ++i) {
         const MapAnimation& a = animations[i];
-        size_t at = length - 16 * (i + 1);
+        size_t at = animRecordAt(length, i);
         int32_t first = firstEntry[i];
-        int32_t end = first + 4 * static_cast<int32_t>(a.frames.size());
-        body[at + 0] = a.type;
-        body[at + 1] = a.delay;
-        body[at + 2] = a.delay;
-        putLe32(body, at + 4, reference(first + 4 * a.current));
-        putLe32(body, at + 8, reference(first));
-        putLe32(body, at + 12, reference(end));
+        int32_t end = first + FrameEntrySize * static_cast<int32_t>(a.frames.size());
+        body[at + AnimTypeAt] = a.type;
+        body[at + AnimDelayAt] = a.delay;
+        body[at + AnimCountdownAt] = a.delay;
+        putLe32(body, at + AnimCurrentAt, reference(first + FrameEntrySize * a.current));
+        putLe32(body, at + AnimFirstAt, reference(first));
+        putLe32(body, at + AnimEndAt, reference(end));
     }
     return body;
 }

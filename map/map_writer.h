@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "map/map_format.h"
+
 // One colour of 8-bit components.
 struct MapRgb {
     uint8_t red = 0;
@@ -21,7 +23,7 @@ struct MapHeader {
     int blockWidth = 16;  // pixels
     int blockHeight = 16;
     int blockDepth = 16;  // 8, 15, 16, 24 or 32 bits per pixel of the graphics
-    int blockRecordSize = 32;
+    int blockRecordSize = BlockRecordSize;
     int blockRecordCount = -1;  // -1: blocks.size()
     int graphicCount = -1;      // -1: graphics.size()
 };
@@ -37,7 +39,7 @@ struct MapBlock {
 
 // One animation record, its frames named by block index.
 struct MapAnimation {
-    uint8_t type = 1;      // 0 none, 1 loop forward ... 9 once finished (AnimType)
+    AnimType type = AnimLoopForward;
     uint8_t delay = 0;
     std::vector<int> frames;  // block indices, first to last
     int current = 0;          // index into frames of the frame shown before the first reset
@@ -77,8 +79,8 @@ public:
     void setColor(int index, MapRgb color);
 
     // Cell values: a static cell of block b is b * 32, an animated cell of animation a is -16 * (a + 1).
-    static int16_t blockCell(int block) { return static_cast<int16_t>(block * 32); }
-    static int16_t animationCell(int animation) { return static_cast<int16_t>(-16 * (animation + 1)); }
+    static int16_t blockCell(int block) { return static_cast<int16_t>(blockReference(block)); }
+    static int16_t animationCell(int animation) { return static_cast<int16_t>(cellOfAnimation(animation)); }
     void setCell(int x, int y, int16_t value, int layer = 0);
     void setBlock(int x, int y, int block, int layer = 0) { setCell(x, y, blockCell(block), layer); }
     void setAnimation(int x, int y, int animation, int layer = 0) { setCell(x, y, animationCell(animation), layer); }
@@ -96,7 +98,7 @@ public:
     int addAnimation(const MapAnimation& animation);
 
     // Bytes per pixel and the size G of one graphic at the header's depth.
-    int bytesPerPixel() const { return (header.blockDepth + 1) / 8; }
+    int bytesPerPixel() const { return bytesPerPixelOf(header.blockDepth); }
     int graphicSize() const { return header.blockWidth * header.blockHeight * bytesPerPixel(); }
 
     // One pixel in the file's encoding at the given depth: 15/16 bits high byte first, 24 bits

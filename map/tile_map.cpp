@@ -3,6 +3,7 @@
 
 #include "kit/screen.h"
 #include "kit/surface.h"
+#include "map/map_format.h"
 
 CTileMap::CTileMap() = default;
 
@@ -76,17 +77,17 @@ int32_t CTileMap::scrollY() const { return scrollY_; }
 
 const BlockRecord& CTileMap::blockAt(int32_t x, int32_t y) const {
     int32_t v = cells_[static_cast<size_t>(y) * mapWidth_ + x];
-    if (v >= 0) return blocks_[v / 32];
-    const AnimRecord& a = animations_[-v / 16 - 1];
+    if (!isAnimatedCell(v)) return blocks_[blockOfReference(v)];
+    const AnimRecord& a = animations_[animationOfCell(v)];
     return blocks_[frameList_[a.current]];
 }
 
 void CTileMap::resetAnimations() {
     for (AnimRecord& a : animations_) {
-        if (a.type == 8) a.type = 5;
-        else if (a.type == 7) a.type = 6;
-        else if (a.type == 9) a.type = 3;
-        bool startsAtEnd = a.type == 2 || a.type == 6;
+        if (a.type == AnimPingPongBackward) a.type = AnimPingPongForward;
+        else if (a.type == AnimReversePingPongForward) a.type = AnimReversePingPongBackward;
+        else if (a.type == AnimOnceFinished) a.type = AnimOnce;
+        bool startsAtEnd = a.type == AnimLoopBackward || a.type == AnimReversePingPongBackward;
         a.current = startsAtEnd && a.first != a.end ? a.end - 1 : a.first;
         a.countdown = static_cast<int8_t>(a.delay);
     }
@@ -95,7 +96,7 @@ void CTileMap::resetAnimations() {
 namespace {
 
 // One step forward or backward of a ping-pong; the type flips at the turn.
-void stepForwardTurning(CTileMap::AnimRecord& a, uint8_t turnedType) {
+void stepForwardTurning(CTileMap::AnimRecord& a, AnimType turnedType) {
     ++a.current;
     if (a.current == a.end) {
         a.current = a.end - 2;
@@ -104,7 +105,7 @@ void stepForwardTurning(CTileMap::AnimRecord& a, uint8_t turnedType) {
     }
 }
 
-void stepBackwardTurning(CTileMap::AnimRecord& a, uint8_t turnedType) {
+void stepBackwardTurning(CTileMap::AnimRecord& a, AnimType turnedType) {
     if (a.current == a.first) {
         a.current = a.first + 1;
         a.type = turnedType;
@@ -118,33 +119,33 @@ void stepBackwardTurning(CTileMap::AnimRecord& a, uint8_t turnedType) {
 
 void CTileMap::updateAnimations() {
     for (AnimRecord& a : animations_) {
-        if (a.type == 0) continue;
+        if (a.type == AnimNone) continue;
         // The countdown is a signed byte: a delay of 128 or more reloads it negative.
         a.countdown = static_cast<int8_t>(a.countdown - 1);
         if (a.countdown >= 0) continue;
         a.countdown = static_cast<int8_t>(a.delay);
         if (a.first == a.end) continue;
         switch (a.type) {
-        case 1:
+        case AnimLoopForward:
             if (++a.current == a.end) a.current = a.first;
             break;
-        case 2:
+        case AnimLoopBackward:
             if (a.current == a.first) a.current = a.end - 1;
             else --a.current;
             break;
-        case 3:
+        case AnimOnce:
             if (++a.current == a.end) {
                 a.current = a.first;
-                a.type = 9;
+                a.type = AnimOnceFinished;
             }
             break;
-        case 4:
+        case AnimOnceHold:
             if (a.current != a.end - 1) ++a.current;
             break;
-        case 5: stepForwardTurning(a, 8); break;
-        case 8: stepBackwardTurning(a, 5); break;
-        case 7: stepForwardTurning(a, 6); break;
-        case 6: stepBackwardTurning(a, 7); break;
+        case AnimPingPongForward: stepForwardTurning(a, AnimPingPongBackward); break;
+        case AnimPingPongBackward: stepBackwardTurning(a, AnimPingPongForward); break;
+        case AnimReversePingPongForward: stepForwardTurning(a, AnimReversePingPongBackward); break;
+        case AnimReversePingPongBackward: stepBackwardTurning(a, AnimReversePingPongForward); break;
         default: break;
         }
     }

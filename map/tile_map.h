@@ -115,7 +115,10 @@ private:
     int loadFrom(Screen& screen, MapSource& source, int viewX, int viewY, int viewWidth, int viewHeight);
     int read(MapSource& source, Screen& screen);
     int readChunks(MapSource& source);
-    bool validate();
+    // Loading in two steps: check refuses a bad map (false, with the reason) and changes nothing;
+    // decode then resolves the animation data of a map that passed.
+    bool check();
+    void decode();
     int createBlockSurfaces(Screen& screen);
     int uploadBlockGraphics();
     int uploadBlockGraphicsViaGdi();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kit/bytes.h"
 #include "kit/pixel_format.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
@@ -21,9 +22,6 @@ constexpr uint64_t MaxPixels = uint64_t{1} << 26;
 
 void putBig32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-uint32_t big32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
 void putChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
@@ -123,15 +121,15 @@ bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::v
     bool ended = false;
     while (!ended) {
         if (size - pos < 12) return false;
-        const uint32_t length = big32(data + pos);
+        const uint32_t length = kit::be32(data + pos);
         if (length > size - pos - 12) return false;
         const uint8_t* type = data + pos + 4;
         const uint8_t* body = data + pos + 8;
-        if (crc32(0, type, length + 4) != big32(body + length)) return false;
+        if (crc32(0, type, length + 4) != kit::be32(body + length)) return false;
         if (std::memcmp(type, "IHDR", 4) == 0) {
             if (length != 13) return false;
-            w = big32(body);
-            h = big32(body + 4);
+            w = kit::be32(body);
+            h = kit::be32(body + 4);
             if (w == 0 || h == 0 || w > MaxSide || h > MaxSide || uint64_t{w} * h > MaxPixels) return false;
             if (body[8] != 8 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
             if (body[9] == 2)

@@ -185,8 +185,10 @@ TEST_P(Fan, FiresTheFacingDirectionThenItsTwoNeighbours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, Fan,
-                         ::testing::Values(FanCase{0, 0, 7, 1}, FanCase{7, 7, 6, 0}, FanCase{4, 4, 3, 5},
-                                           FanCase{2, 2, 1, 3}));
+                         ::testing::Values(FanCase{DirectionNorth, DirectionNorth, DirectionNorthWest, DirectionNorthEast},
+                                           FanCase{DirectionNorthWest, DirectionNorthWest, DirectionWest, DirectionNorth},
+                                           FanCase{DirectionSouth, DirectionSouth, DirectionSouthEast, DirectionSouthWest},
+                                           FanCase{DirectionEast, DirectionEast, DirectionNorthEast, DirectionSouthEast}));
 
 TEST(Fan, HeldShiftFiresOnceEveryFourFrames) {
     GameOnFixture run(openMap(), 0);

@@ -28,11 +28,11 @@ TEST(Spawn, TheHeroComesFirstAtItsStartFacingSouth) {
     EXPECT_EQ(run.game().actors->get(0), run.game().hero);
     EXPECT_EQ(run.hero().kind, KindHero);
     EXPECT_EQ(run.hero().state, StateIdle);
-    EXPECT_EQ(run.hero().direction, 4);
+    EXPECT_EQ(run.hero().direction, DirectionSouth);
     for (int i = 1; i < 5; ++i) {
         EXPECT_EQ(run.game().actors->get(i)->kind, KindWanderer);
         EXPECT_EQ(run.game().actors->get(i)->state, StateIdle);
-        EXPECT_EQ(run.game().actors->get(i)->direction, 4);
+        EXPECT_EQ(run.game().actors->get(i)->direction, DirectionSouth);
     }
 }
 

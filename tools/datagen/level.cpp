@@ -57,12 +57,12 @@ struct Cutter {
         blockIndex[key] = index;
         return index;
     }
-    int animation(int type, int delay, const std::vector<int>& frames) {
-        const auto key = std::make_tuple(type, delay, frames);
+    int animation(AnimType type, int delay, const std::vector<int>& frames) {
+        const auto key = std::make_tuple(int(type), delay, frames);
         auto found = animationIndex.find(key);
         if (found != animationIndex.end()) return found->second;
         MapAnimation a;
-        a.type = static_cast<uint8_t>(type);
+        a.type = type;
         a.delay = static_cast<uint8_t>(delay);
         a.frames = frames;
         const int index = writer.addAnimation(a);
@@ -139,13 +139,13 @@ Bytes makeMap() {
                 const int notches = waterNotches(level, x, y, joined);
                 std::vector<int> frames;
                 for (int f = 0; f < 4; ++f) frames.push_back(cut.block(waterTile(joined, f, notches), &fg, flags));
-                writer.setAnimation(x, y, cut.animation(1, 7, frames));
+                writer.setAnimation(x, y, cut.animation(AnimLoopForward, 7, frames));
                 continue;
             }
             if (t == Terrain::Gate) {
                 std::vector<int> frames;
                 for (int f = 0; f < 4; ++f) frames.push_back(cut.block(gateTile(x, f), &fg, f < 3 ? Solid : 0));
-                writer.setAnimation(x, y, cut.animation(4, 45, frames));
+                writer.setAnimation(x, y, cut.animation(AnimOnceHold, 45, frames));
                 continue;
             }
             writer.setBlock(x, y, cut.block(cellOf(level.background, x, y), &fg, flags));
@@ -156,7 +156,7 @@ Bytes makeMap() {
         const int joined = joinedSides(level, x, castle.y1 - 1, isWall);
         std::vector<int> frames;
         for (int f = 0; f < 3; ++f) frames.push_back(cut.block(torchTile(joined, f), nullptr, Solid));
-        writer.setAnimation(x, castle.y1 - 1, cut.animation(5, x < castle.gateX ? 3 : 4, frames));
+        writer.setAnimation(x, castle.y1 - 1, cut.animation(AnimPingPongForward, x < castle.gateX ? 3 : 4, frames));
     }
     // The banner in the courtyard: the pole's foot stops everyone, the banner waves overhead.
     {
@@ -171,17 +171,17 @@ Bytes makeMap() {
                     const Image banner = bannerTile(part, f);
                     frames.push_back(cut.block(ground, &banner, 0));
                 }
-                writer.setAnimation(cells[part][0], cells[part][1], cut.animation(5, px < 120 ? 8 : 9, frames));
+                writer.setAnimation(cells[part][0], cells[part][1], cut.animation(AnimPingPongForward, px < 120 ? 8 : 9, frames));
             }
         }
         // The camp fire: a flame looping backward through its shapes; walkers keep out, shots fly over.
         std::vector<int> fire;
         for (int f = 0; f < 4; ++f) fire.push_back(cut.block(campfireTile(f), nullptr, StopsWalkers));
-        writer.setAnimation(CampX, CampY, cut.animation(2, 4, fire));
+        writer.setAnimation(CampX, CampY, cut.animation(AnimLoopBackward, 4, fire));
         // The keep's door.
         for (int part = 0; part < 2; ++part) writer.setBlock(120, castle.y0 + 10 + part, cut.block(doorTile(part), nullptr, Solid));
     }
-    if (writer.graphics.size() > 1023 || writer.blocks.size() > 1024) {
+    if (writer.graphics.size() > size_t(MaxGraphicCount) || writer.blocks.size() > size_t(MaxBlockCount)) {
         std::fprintf(stderr, "quazo-datagen: the level needs %zu graphics and %zu blocks; the format holds 1023 and 1024\n",
                      writer.graphics.size(), writer.blocks.size());
         return {};

@@ -1,6 +1,7 @@
 // tools/datagen/level.h -- the game's level: terrain, buildings, trees and animated cells, as a map file.
 #pragma once
 
+#include "map/map_format.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/image.h"
 
@@ -11,8 +12,8 @@ constexpr int MapHeight = 120;
 constexpr int Cell = 16;        // pixels
 
 // Flag bits of a block: walkers are stopped by bit 0, bullets only where both bits are set.
-constexpr uint8_t StopsWalkers = 1;
-constexpr uint8_t StopsBullets = 2;
+constexpr uint8_t StopsWalkers = BlockStopsWalkers;
+constexpr uint8_t StopsBullets = BlockStopsBullets;
 constexpr uint8_t Solid = StopsWalkers | StopsBullets;
 
 // The finished map file.

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/bytes.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
+#include "map/map_format.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
 
@@ -53,15 +55,15 @@ int runInfo(const std::string& path) {
     std::vector<uint8_t> bytes;
     kit::readWholeFile(path, bytes, size_t(1) << 32);
     std::string chunks;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        uint32_t length = uint32_t(bytes[at + 4]) << 24 | uint32_t(bytes[at + 5]) << 16 | uint32_t(bytes[at + 6]) << 8 | bytes[at + 7];
+    for (size_t at = FormHeaderSize; at + ChunkHeaderSize <= bytes.size();) {
+        uint32_t length = kit::be32(&bytes[at + 4]);
         if (!chunks.empty()) chunks += ", ";
         chunks += "{\"id\": " + jsonString(&bytes[at], 4) + ", \"length\": " + std::to_string(length) + "}";
-        at += 8 + size_t(length);
+        at += ChunkHeaderSize + size_t(length);
     }
     int animatedCells = 0;
     for (int y = 0; y < map.heightInCells(); ++y)
-        for (int x = 0; x < map.widthInCells(); ++x) animatedCells += map.cellValue(x, y) < 0;
+        for (int x = 0; x < map.widthInCells(); ++x) animatedCells += isAnimatedCell(map.cellValue(x, y));
 
     std::printf("{\"status\": %d, \"header\": {\"mapWidth\": %d, \"mapHeight\": %d, \"blockWidth\": %d, "
                 "\"blockHeight\": %d, \"blockDepth\": %d, \"blockRecordSize\": %d, \"blockRecordCount\": %d, "

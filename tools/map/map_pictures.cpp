@@ -5,6 +5,7 @@
 
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
+#include "map/map_format.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
 #include "kit/soft/png.h"
@@ -25,6 +26,7 @@ bool save(const std::string& out, int width, int height, const std::vector<uint8
 }
 
 // The flag colours, by bits 0 and 1 (the legend is in the tool's README section).
+constexpr uint8_t FlagBits = BlockStopsWalkers | BlockStopsBullets;
 const uint8_t flagColors[4][3] = {
     {40, 40, 40},    // no bit: free for everyone
     {230, 200, 40},  // bit 0: stops the hero and the wanderers
@@ -69,8 +71,8 @@ int runFlags(const std::string& path, const std::string& out) {
     std::vector<uint8_t> rgb(size_t(pw) * ph * 3, 0);
     for (int cy = 0; cy < h; ++cy) {
         for (int cx = 0; cx < w; ++cx) {
-            const uint8_t* color = flagColors[map.blockAt(cx, cy).flags & 3];
-            bool animated = map.cellValue(cx, cy) < 0;
+            const uint8_t* color = flagColors[map.blockAt(cx, cy).flags & FlagBits];
+            bool animated = isAnimatedCell(map.cellValue(cx, cy));
             for (int y = 0; y < cell; ++y) {
                 for (int x = 0; x < cell; ++x) {
                     uint8_t* p = &rgb[(size_t(cy * cell + y) * pw + cx * cell + x) * 3];

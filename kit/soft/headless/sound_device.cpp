@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/bytes.h"
 #include "kit/music_command.h"
 #include "kit/resources.h"
 #include "kit/sound.h"
@@ -170,9 +171,9 @@ namespace {
 // least one track.
 bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
-    const uint32_t length = (uint32_t{bytes[4]} << 24) | (uint32_t{bytes[5]} << 16) | (uint32_t{bytes[6]} << 8) | bytes[7];
-    const unsigned format = (unsigned{bytes[8]} << 8) | bytes[9];
-    const unsigned tracks = (unsigned{bytes[10]} << 8) | bytes[11];
+    const uint32_t length = kit::be32(&bytes[4]);
+    const unsigned format = kit::be16(&bytes[8]);
+    const unsigned tracks = kit::be16(&bytes[10]);
     return length >= 6 && format <= 2 && tracks >= 1;
 }
 
