@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tests/e2e/quazo_e2e.sh -- one end-to-end case of the Linux game (quazo, quazo-crowd), run by CTest
-# under xvfb-run in the folder of the programs and data files: ./quazo_e2e.sh CASE
+# in the folder of the programs and data files: ./quazo_e2e.sh CASE. The case has its own X server,
+# home and runtime folders, so runs sharing the machine never meet; what it starts is ended by its id.
 set -u
 
 BIN=$PWD
@@ -14,11 +15,19 @@ PROBE=$BIN/quazo-e2e-probe
 AUDIO=$WORK/audio.raw
 GAME_PID=
 WM_PID=
+X_PID=
 WID=
+
+# Nothing of the user's or another run's: openbox, ImageMagick and the X libraries read and write here.
+export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 cleanup() {
     local pid
-    for pid in $GAME_PID $WM_PID; do
+    # The X server last: its clients would otherwise end on a broken connection.
+    for pid in $GAME_PID $WM_PID $X_PID; do
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
@@ -45,6 +54,18 @@ poll() {
         (($(now_ms) - start >= limit_ms)) && return 1
         sleep 0.1
     done
+}
+
+x_answers() { xdpyinfo >/dev/null 2>&1; }
+
+# An X server on the first display number free on this machine: Xvfb takes it itself and writes it
+# to fd 3, so two runs never pick the same one.
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    X_PID=$!
+    poll 20 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(tr -dc 0-9 <"$WORK/display")
+    poll 20 x_answers || fail "Xvfb on $DISPLAY does not answer"
 }
 
 # A folder holding the programs and the data files: made by the install step when CTest names the
@@ -409,5 +430,6 @@ case_crowd() {
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
+start_x
 "case_$CASE"
 note "passed"
