@@ -5,7 +5,7 @@ set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 
-packages=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool pulseaudio pulseaudio-utils
+packages=(g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils xdotool pulseaudio pulseaudio-utils
           imagemagick googletest cmake ninja-build python3)
 missing=()
 for package in "${packages[@]}"; do
