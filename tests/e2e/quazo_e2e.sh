@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tests/e2e/quazo_e2e.sh -- one end-to-end case of the Linux game (quazo, quazo-crowd), run by CTest
-# under xvfb-run in the folder of the programs and data files: ./quazo_e2e.sh CASE
+# in the folder of the programs and data files: ./quazo_e2e.sh CASE. The case has its own X server,
+# home and runtime folders, so runs sharing the machine never meet; what it starts is ended by its id.
 set -u
 
 BIN=$PWD
@@ -14,11 +15,19 @@ PROBE=$BIN/quazo-e2e-probe
 AUDIO=$WORK/audio.raw
 GAME_PID=
 WM_PID=
+X_PID=
 WID=
+
+# Nothing of the user's or another run's: openbox, ImageMagick and the X libraries read and write here.
+export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime
+unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 cleanup() {
     local pid
-    for pid in $GAME_PID $WM_PID; do
+    # The X server last: its clients would otherwise end on a broken connection.
+    for pid in $GAME_PID $WM_PID $X_PID; do
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null
             wait "$pid" 2>/dev/null
@@ -45,6 +54,19 @@ poll() {
         (($(now_ms) - start >= limit_ms)) && return 1
         sleep 0.1
     done
+}
+
+x_answers() { xdpyinfo >/dev/null 2>&1; }
+
+# An X server on the first display number free on this machine: Xvfb takes it itself and writes it
+# to fd 3, so two runs never pick the same one. No reset when the last client leaves: the probe that
+# checks it answers would otherwise leave the next client (the window manager) a server mid-reset.
+start_x() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    X_PID=$!
+    poll 20 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(tr -dc 0-9 <"$WORK/display")
+    poll 20 x_answers || fail "Xvfb on $DISPLAY does not answer"
 }
 
 # A folder holding the programs and the data files: made by the install step when CTest names the
@@ -117,10 +139,11 @@ geometry_is() { [ "$(geometry)" = "$1" ]; }
 
 shot() { import -window "$WID" -depth 8 "rgb:$1" 2>/dev/null && [ -s "$1" ]; }
 
-# The headless replay's picture of the same scene, as raw RGB.
+# The headless replay's picture of the same scene, as raw RGB: replay_picture FRAMES [OPTION...]
 replay_picture() {
-    local program=${1:-quazo-replay}
-    "$BIN/$program" --frames "${2:-60}" --shot "$WORK/replay.png" >/dev/null || fail "$program failed"
+    local frames=${1:-60}
+    shift
+    "$BIN/quazo-replay" --frames "$frames" --shot "$WORK/replay.png" "$@" >/dev/null || fail "quazo-replay $* failed"
     convert "$WORK/replay.png" -depth 8 "rgb:$WORK/replay.rgb" || fail "cannot read the replay's picture"
 }
 
@@ -170,7 +193,7 @@ case_window_and_escape() {
 
 case_screenshot() {
     prepare_folder
-    replay_picture quazo-replay 60
+    replay_picture 60
     start_game
     wait_window
     poll 20 shows_scene 0.80 || fail "the window does not show the map (match $MATCH)"
@@ -186,7 +209,7 @@ case_screenshot() {
 case_started_elsewhere() {
     # The data files are found beside the program whatever the working folder; a relative start works too.
     prepare_folder
-    replay_picture quazo-replay 60
+    replay_picture 60
     (cd "$GAME_DIR/.." && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "./$(basename "$GAME_DIR")/quazo") &
     GAME_PID=$!
     wait_window
@@ -216,7 +239,7 @@ view_settled() {
 
 case_keypad_moves_view() {
     prepare_folder
-    replay_picture quazo-replay 60
+    replay_picture 60
     start_game
     wait_window
     poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
@@ -306,7 +329,7 @@ case_close_button() {
 case_alt_enter_twice() {
     start_window_manager
     prepare_folder
-    replay_picture quazo-replay 60
+    replay_picture 60
     start_game
     wait_window
     poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
@@ -400,7 +423,7 @@ case_missing_blaster() {
 
 case_crowd() {
     prepare_folder
-    replay_picture quazo-replay-crowd 60
+    replay_picture 60 --wanderers 1000
     start_game quazo-crowd
     wait_window
     # A thousand wanderers cover more of the map, and they move.
@@ -409,5 +432,6 @@ case_crowd() {
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
+start_x
 "case_$CASE"
 note "passed"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # tests/win32/e2e.sh -- one end-to-end case of the real quazo.exe under Wine, on its own X server and
-# PulseAudio null sink, in its own folder. Every process it starts is ended by its id.
+# PulseAudio null sink, in its own folder. Every process it starts is ended by its id, so runs in
+# other clones on the same machine are never touched.
 #   e2e.sh CASE WINEPREFIX BIN_DIR WORK_DIR PROBE_EXE
 set -u
 case_name=$1
@@ -16,17 +17,21 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
 title="Quazo - Demo by Tobrik (Lodvik Teram Duvale)"
 
 rm -rf "$dir"
-mkdir -p "$dir/app" "$dir/runtime/pulse"
-chmod 700 "$dir/runtime" "$dir/runtime/pulse"
+mkdir -p "$dir/app"
 cp "$bin/quazo.exe" "$bin/quazo-crowd.exe" "$probe_source" "$dir/app/" || exit 1
 for file in Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV; do
     cp "$bin/$file" "$dir/app/" || exit 1
 done
 probe="$dir/app/$(basename "$probe_source")"
 
-export XDG_RUNTIME_DIR=$dir/runtime
-export PULSE_RUNTIME_PATH=$dir/runtime/pulse
+# The sound server's socket, pid file and cookie, in a folder no other run can have: a short path
+# too, as a socket's may not pass 107 bytes.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-e2e.XXXXXX") || exit 1
+export XDG_RUNTIME_DIR=$runtime
+export PULSE_RUNTIME_PATH=$runtime/pulse
 export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+export PULSE_COOKIE=$runtime/cookie
+mkdir -m 700 "$PULSE_RUNTIME_PATH"
 sink=quazo_e2e
 
 started=()
@@ -40,14 +45,15 @@ fail() {
     exit 1
 }
 
-# Windows programs a Wine desktop started for this case: found by the case's own folder in their
-# command line, so nothing of another run is touched.
+# Windows programs a Wine desktop started for this case: found by the case's own folder, the whole
+# path, in their command line (as Wine writes it, Z:\...\app\), so nothing of another clone's
+# run of the same case is touched.
 case_programs() {
-    local entry pid
+    local entry pid windows_dir="Z:${dir//\//\\}\\app\\"
     for entry in /proc/[0-9]*/cmdline; do
         pid=${entry#/proc/}
         pid=${pid%/cmdline}
-        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qE "e2e[/\\\\]$case_name[/\\\\]app[/\\\\]" && echo "$pid"
+        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qiF -e "$dir/app/" -e "$windows_dir" && echo "$pid"
     done
 }
 
@@ -65,6 +71,7 @@ cleanup() {
     done
     # The prefix's server goes by itself once its last program has ended.
     timeout 30 wineserver -w 2>/dev/null
+    rm -rf "$runtime"
 }
 trap cleanup EXIT
 
@@ -83,14 +90,16 @@ poll() {
 start_x() {
     local depth=${1:-24}
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     started+=($!)
     poll 20 grep -q '[0-9]' "$dir/display" || fail "Xvfb did not start"
     export DISPLAY=:$(tr -dc 0-9 <"$dir/display")
+    poll 20 xdpyinfo || fail "Xvfb on $DISPLAY does not answer"
 }
 
 start_sound() {
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
+    # Its own home too: the daemon keeps its state under ~/.config/pulse.
+    HOME=$runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
         --load="module-null-sink sink_name=$sink" \
         --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \
         >"$dir/pulse.log" 2>&1 &

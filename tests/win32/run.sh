@@ -1,11 +1,11 @@
 #!/bin/bash
-# tests/win32/run.sh -- builds the host data generator, cross-builds quazo.exe and quazo-crowd.exe,
+# tests/win32/run.sh -- cross-builds quazo.exe and quazo-crowd.exe (with the data generator it needs),
 # lays out dist/windows and runs every Wine test. CI calls it; it installs what it needs when root.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 
-packages=(g++-mingw-w64-x86-64-posix wine64 xvfb xauth xdotool pulseaudio pulseaudio-utils
+packages=(g++-mingw-w64-x86-64-posix wine64 xvfb x11-utils xdotool pulseaudio pulseaudio-utils
           imagemagick googletest cmake ninja-build python3)
 missing=()
 for package in "${packages[@]}"; do
@@ -20,10 +20,6 @@ if ((${#missing[@]})); then
         exit 1
     fi
 fi
-
-# The data files are made by a generator built for this machine; the cross build runs it.
-cmake --preset release
-cmake --build --preset release --target quazo-datagen
 
 cmake --preset mingw
 cmake --build --preset mingw

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs cross-built programs under Wine for CTest: makes the shared prefix, or runs one program on its
-# own X server of a given depth. The X server it starts is ended by its id, whatever happens.
+# Runs cross-built programs under Wine for CTest: makes the build tree's prefix, or runs one program on
+# its own X server of a given depth, on a display Xvfb finds free. The X server it starts is ended by
+# its id, whatever happens.
 #   wine_run.sh prefix PREFIX
 #   wine_run.sh display PREFIX DEPTH PROGRAM [ARGS...]
 set -u
@@ -23,7 +24,7 @@ stop_x() {
 trap stop_x EXIT
 
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x"$1" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x"$1" -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xserver=$!
     for _ in $(seq 80); do
         grep -q '[0-9]' "$display_file" && break
@@ -31,6 +32,12 @@ start_x() {
     done
     grep -q '[0-9]' "$display_file" || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=:$(tr -dc 0-9 <"$display_file")
+    for _ in $(seq 80); do
+        xdpyinfo >/dev/null 2>&1 && return
+        sleep 0.25
+    done
+    echo "Xvfb on $DISPLAY does not answer" >&2
+    exit 1
 }
 
 case $mode in

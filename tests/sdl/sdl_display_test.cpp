@@ -1,4 +1,4 @@
-// tests/e2e/sdl_display_test.cpp -- the SDL display on SDL's dummy video driver: every back-buffer
+// tests/sdl/sdl_display_test.cpp -- the SDL display on SDL's dummy video driver: every back-buffer
 // format reaches the window in its true colours, in a window and in full screen.
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// tests/e2e/sdl_backend_test.cpp -- the SDL back end's own logic on SDL's dummy drivers: the key table,
+// tests/sdl/sdl_backend_test.cpp -- the SDL back end's own logic on SDL's dummy drivers: the key table,
 // the music commands, the SoundFont search and the mixer's buffers.
 #include <SDL.h>
 #include <SDL_mixer.h>
