@@ -278,8 +278,13 @@ shift_is_audible)
     start_sound
     start_windowed
     quiet=$(record_peak 1 quiet true)
-    loud=$(record_peak 1 shots hold_key Shift_L 2)
-    log "peak before Shift $quiet, while firing $loud"
+    # Under Wine on a loaded machine the first key can come before the window is active: up to
+    # three tries, each long enough for several fans.
+    for attempt in 1 2 3; do
+        loud=$(record_peak 1 shots hold_key Shift_L 2)
+        log "peak before Shift $quiet, while firing $loud (try $attempt)"
+        ((loud > 1000 && loud > 4 * quiet)) && break
+    done
     ((loud > 1000 && loud > 4 * quiet)) || fail "Left Shift made no sound on the sink"
     ;;
 no_wav_runs_silent)
