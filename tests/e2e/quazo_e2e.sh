@@ -59,9 +59,10 @@ poll() {
 x_answers() { xdpyinfo >/dev/null 2>&1; }
 
 # An X server on the first display number free on this machine: Xvfb takes it itself and writes it
-# to fd 3, so two runs never pick the same one.
+# to fd 3, so two runs never pick the same one. -noreset: the server would reset as the check's client
+# leaves, and a client connecting just then (openbox, at once) would be refused.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     X_PID=$!
     poll 20 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     export DISPLAY=:$(tr -dc 0-9 <"$WORK/display")

@@ -90,7 +90,7 @@ poll() {
 start_x() {
     local depth=${1:-24}
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
     started+=($!)
     poll 20 grep -q '[0-9]' "$dir/display" || fail "Xvfb did not start"
     export DISPLAY=:$(tr -dc 0-9 <"$dir/display")

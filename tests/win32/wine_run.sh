@@ -24,7 +24,7 @@ stop_x() {
 trap stop_x EXIT
 
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x"$1" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x"$1" -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
     xserver=$!
     for _ in $(seq 80); do
         grep -q '[0-9]' "$display_file" && break
