@@ -278,9 +278,12 @@ shift_is_audible)
     start_sound
     start_windowed
     quiet=$(record_peak 1 quiet true)
-    # Under Wine on a loaded machine the first key can come before the window is active: up to
-    # three tries, each long enough for several fans.
+    # Under Wine on a loaded machine the first key can come before the window is active: the focus
+    # asked for and up to three tries, each long enough for several fans.
     for attempt in 1 2 3; do
+        # With no window manager nothing gives the new window the focus but a request.
+        game_window=$(xdotool search --name "^Quazo - Demo by" | head -1)
+        [ -n "$game_window" ] && xdotool windowfocus --sync "$game_window" 2>/dev/null
         loud=$(record_peak 1 shots hold_key Shift_L 2)
         log "peak before Shift $quiet, while firing $loud (try $attempt)"
         ((loud > 1000 && loud > 4 * quiet)) && break
