@@ -1,5 +1,7 @@
 // app/win32/win32_main.cpp -- the Windows game's body: the message loop that runs one frame per idle
 // pass while the application is active, and the main window's procedure.
+#include <string>
+
 #include "app/shell.h"
 #include "app/win32/win32_shell.h"
 
@@ -28,12 +30,23 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
+namespace {
+
+// A failed start ends with 1, not as a success, and names its step for a debugger; the boxes the
+// kit showed on the way stay the only thing the player sees.
+int failedStart(const std::string& why) {
+    OutputDebugStringA(("Quazo cannot start: " + why + "\n").c_str());
+    return 1;
+}
+
+}  // namespace
+
 int runWindowsGame(HINSTANCE instance, int showCommand, int wanderers) {
     g_instance = instance;
-    if (!createMainWindow(showCommand)) return 0;
+    if (!createMainWindow(showCommand)) return failedStart("the window could not be made");
     if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         PostQuitMessage(0);
-        return 0;
+        return failedStart(startFailure());
     }
     MSG message;
     for (;;) {
