@@ -295,7 +295,35 @@ case_window_keeps_its_place() {
     escape_ends_with_zero
 }
 
-# ---- the package ------------------------------------------------------------------------------------
+# ---- the install and the package --------------------------------------------------------------------
+
+case_install_lays_out_the_desktop_game() {
+    need cmake readelf
+    local prefix=$WORK/prefix file size
+    cmake --install "$BUILD" --prefix "$prefix" --component quazo --strip >/dev/null || fail "cmake --install failed"
+    for file in bin/quazo bin/quazo-crowd share/applications/quazo.desktop share/man/man6/quazo.6.gz \
+        share/man/man6/quazo-crowd.6.gz share/doc/quazo/copyright share/doc/quazo/README.md; do
+        [ -f "$prefix/$file" ] || fail "the install has no $file"
+    done
+    for file in $DATA_FILES; do
+        cmp -s "$BIN/$file" "$prefix/share/quazo/$file" || fail "share/quazo/$file is not the built $file"
+    done
+    for size in 32 64 128 256; do
+        file=$prefix/share/icons/hicolor/${size}x${size}/apps/quazo.png
+        # The PNG header's width and height, big-endian at bytes 16 and 20.
+        [ "$(od -An -j16 -N8 --endian=big -tu4 "$file" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
+            fail "the ${size}x${size} icon is missing or of another size"
+    done
+    for file in quazo quazo-crowd; do
+        ! readelf -S "$prefix/bin/$file" | grep -q '\.symtab' || fail "bin/$file is not stripped"
+    done
+    start_x
+    start_game "$prefix/bin/quazo"
+    wait_window
+    poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
+    escape_ends_with_zero
+    [ "$(said "cannot")" = 0 ] || fail "the installed game missed a file"
+}
 
 make_package() {
     need cpack dpkg-deb
