@@ -314,15 +314,22 @@ case_install_lays_out_the_desktop_game() {
         [ "$(od -An -j16 -N8 --endian=big -tu4 "$file" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
             fail "the ${size}x${size} icon is missing or of another size"
     done
+    stripped_and_playable "$prefix/bin"
+}
+
+# stripped_and_playable FOLDER: both programs there are stripped, and quazo opens its window with
+# every data file found from there.
+stripped_and_playable() {
+    local file
     for file in quazo quazo-crowd; do
-        ! readelf -S "$prefix/bin/$file" | grep -q '\.symtab' || fail "bin/$file is not stripped"
+        ! readelf -S "$1/$file" | grep -q '\.symtab' || fail "$1/$file is not stripped"
     done
     start_x
-    start_game "$prefix/bin/quazo"
+    start_game "$1/quazo"
     wait_window
     poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
     escape_ends_with_zero
-    [ "$(said "cannot")" = 0 ] || fail "the installed game missed a file"
+    [ "$(said "cannot")" = 0 ] || fail "the game in $1 missed a file"
 }
 
 make_package() {
@@ -348,17 +355,9 @@ case_deb_installs_and_runs() {
         share/man/man6/quazo.6.gz share/doc/quazo/copyright share/doc/quazo/README.md; do
         [ -f "$root/$file" ] || fail "the package has no $file"
     done
-    for file in quazo quazo-crowd; do
-        ! readelf -S "$root/games/$file" | grep -q '\.symtab' || fail "$file is not stripped"
-    done
     "$root/games/quazo" --version | grep -q '^quazo [0-9]' || fail "the packaged quazo --version fails"
     # The window test from the unpacked tree: the data comes from ../share/quazo.
-    start_x
-    start_game "$root/games/quazo"
-    wait_window
-    poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
-    escape_ends_with_zero
-    [ "$(said "cannot")" = 0 ] || fail "the packaged game missed a file"
+    stripped_and_playable "$root/games"
 }
 
 case_lintian_finds_no_error() {
