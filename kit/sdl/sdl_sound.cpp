@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/sdl/sdl_kit.h"
 #include "kit/sdl/sdl_mixer_link.h"
 #include "kit/sound_device.h"
 
