@@ -30,6 +30,19 @@ void deleteAndClear(T*& object) {
     object = nullptr;
 }
 
+std::string stepName(StartStep step) {
+    switch (step) {
+    case StartStep::Sound: return "sound";
+    case StartStep::Input: return "keyboard input";
+    case StartStep::Sheets: return "palette, sheets and actor list";
+    case StartStep::Map: return std::string("map (") + MapFile + ")";
+    case StartStep::Music: return std::string("music (") + MusicFile + ")";
+    case StartStep::Actors: return "hero and wanderers";
+    case StartStep::None: break;
+    }
+    return "none";
+}
+
 bool makeBackground() {
     g_background = new (std::nothrow) Surface(*g_screen, BackgroundName, PlacementAny);
     return g_background != nullptr;
@@ -45,6 +58,13 @@ int startUp(const ShellSetup& setup) {
     if (!makeBackground()) return 0;
     g_game = new (std::nothrow) CGame(g_screen, g_instance, g_window, setup.wanderers);
     return g_game && g_game->isReady();
+}
+
+std::string startFailure() {
+    if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
+    if (!g_background) return std::string("the background picture (") + BackgroundName + ") could not be made";
+    if (!g_game) return "the game could not be made";
+    return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
 }
 
 void shutDown() {

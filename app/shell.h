@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kit/types.h"
 
@@ -37,6 +38,10 @@ struct ShellSetup {
 // Screen, windowed set-up, background and game. Nonzero when the game is ready to run; after a 0 the
 // entry point posts the quit request and ends with 0.
 int startUp(const ShellSetup& setup);
+
+// Why the last startUp answered 0, naming the step that stopped it and its file, as in
+// "the start-up step 'map (Map.fmp)' failed". Called by the entry points before shutDown.
+std::string startFailure();
 
 // Deletes the game, then the background, then the Screen (which restores the display mode). A second
 // call finds nothing to free.

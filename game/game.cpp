@@ -3,10 +3,12 @@
 #include "game/game.h"
 
 #include <new>
+#include <string>
 
 #include "actors/actor_list.h"
 #include "actors/hero.h"
 #include "actors/world.h"
+#include "kit/report.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/tile_sheet.h"
@@ -27,6 +29,17 @@ void deleteAndClear(T*& object) {
     delete object;
     object = nullptr;
 }
+
+// The game goes on without the file; the player is told once, at start, what will be missing.
+void noticeUnreadable(const char* file, const char* consequence) {
+    kit::notice(std::string("cannot read ") + file + ": " + consequence);
+}
+
+struct SheetFile {
+    TileSheet* CGame::*sheet;
+    const char* file;
+    const char* consequence;
+};
 
 }  // namespace
 
@@ -99,6 +112,17 @@ bool CGame::loadSheets() {
     explosionSheet = new (std::nothrow) TileSheet(*screen, ExplosionSheetFile, ExplosionFrameSize,
                                                   ExplosionFrameSize, ExplosionFrames, PlacementAny);
     if (!explosionSheet) return false;
+    // Said at start only: a display switch reloads the same files.
+    if (!ready) {
+        static const SheetFile sheets[] = {
+            {&CGame::heroSheet, HeroSheetFile, "the hero and the wanderers are not drawn"},
+            {&CGame::bulletSheet, BulletSheetFile, "the bullets are not drawn"},
+            {&CGame::explosionSheet, ExplosionSheetFile, "the explosions are not drawn"},
+        };
+        for (const SheetFile& entry : sheets) {
+            if (!(this->*entry.sheet)->hasImage()) noticeUnreadable(entry.file, entry.consequence);
+        }
+    }
 
     world->setSheet(HeroSheet, heroSheet);
     world->setSheet(BulletSheet, bulletSheet);
@@ -126,7 +150,10 @@ bool CGame::createSound() {
     soundSystem = new (std::nothrow) SoundSystem;
     if (soundSystem) soundSystem->create(window);
     fireSound = new (std::nothrow) SoundSample;
-    if (fireSound && soundSystem) fireSound->load(*soundSystem, FireSoundFile, FireSoundBuffers);
+    // Without a device the sample is silent anyway, and the device has said so itself.
+    if (fireSound && soundSystem && !fireSound->load(*soundSystem, FireSoundFile, FireSoundBuffers) &&
+        soundSystem->hasDevice())
+        noticeUnreadable(FireSoundFile, "firing is silent");
     return true;
 }
 

@@ -1,8 +1,11 @@
-// kit/music_command.cpp -- the parser of the three music command strings.
+// kit/music_command.cpp -- the parser of the three music command strings, and the MIDI file check.
 #include "kit/music_command.h"
 
 #include <cctype>
+#include <cstring>
 #include <vector>
+
+#include "kit/bytes.h"
 
 namespace kit {
 
@@ -36,6 +39,14 @@ bool splitWords(const std::string& text, std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+    const uint32_t length = be32(&bytes[4]);
+    const unsigned format = be16(&bytes[8]);
+    const unsigned tracks = be16(&bytes[10]);
+    return length >= 6 && format <= 2 && tracks >= 1;
+}
 
 MusicCommand parseMusicCommand(const std::string& text) {
     MusicCommand command;

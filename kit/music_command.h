@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -27,6 +28,10 @@ struct MusicCommand {
     bool fromStart = false;  // Play: "from 0"
     bool notify = false;     // Play: "notify"
 };
+
+// A Standard MIDI File: "MThd", a header length of at least 6, format 0 to 2 and at least one
+// track. What the sequencers check before they take a file.
+bool isStandardMidiFile(const std::vector<uint8_t>& bytes);
 
 // Reads "close all", "open FILE type sequencer alias NAME" and "play NAME [from 0] [notify]"; words
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.

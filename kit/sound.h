@@ -22,8 +22,9 @@ public:
     SoundSystem(const SoundSystem&) = delete;
     SoundSystem& operator=(const SoundSystem&) = delete;
 
-    // Opens the default sound device for the window. Nonzero on success; a failure is reported by the
-    // platform (the "DirectSound Error" box and a quit request on Windows) and leaves no device.
+    // Opens the default sound device for the window. Nonzero on success; a failure leaves no device and
+    // is reported by the platform: the "DirectSound Error" box and a quit request on Windows, one
+    // line on standard error on Linux, where the game then runs silent.
     int create(WindowHandle window);
     bool hasDevice() const { return device_ != nullptr; }
     sounddev::Device* device() const { return device_; }

@@ -5,9 +5,9 @@
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev
-               libsdl2-dev libsdl2-mixer-dev fluidsynth timgm6mb-soundfont)
+               libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont)
 test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox
+               xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox lintian
                g++-mingw-w64-x86-64 wine64 wine)
 
 wanted=("${play_packages[@]}")

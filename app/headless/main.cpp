@@ -16,6 +16,7 @@
 #include "actors/types.h"
 #include "app/shell.h"
 #include "game/game.h"
+#include "kit/report.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
@@ -52,25 +53,6 @@ std::string programFolder() {
 std::string fromStartFolder(const std::string& startFolder, const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
     return startFolder + "/" + path;
-}
-
-std::string stepName(StartStep step) {
-    switch (step) {
-    case StartStep::Sound: return "sound";
-    case StartStep::Input: return "keyboard input";
-    case StartStep::Sheets: return "palette, sheets and actor list";
-    case StartStep::Map: return std::string("map (") + MapFile + ")";
-    case StartStep::Music: return std::string("music (") + MusicFile + ")";
-    case StartStep::Actors: return "hero and wanderers";
-    case StartStep::None: break;
-    }
-    return "none";
-}
-
-std::string whyNotReady() {
-    if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
-    if (!g_game) return "the game could not be made";
-    return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
 }
 
 int soundsStartedSoFar() {
@@ -132,7 +114,7 @@ int run(const replay::Options& options) {
     // The headless run has no window to restyle.
     const int started = startUp(ShellSetup{options.wanderers, nullptr});
     if (!started) {
-        std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, whyNotReady().c_str());
+        std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, startFailure().c_str());
         shutDown();
         return 2;
     }
@@ -183,6 +165,11 @@ int run(const replay::Options& options) {
 int main(int argc, char** argv) {
     replay::Options options;
     std::string error;
+    kit::setProgramName(ProgramName);
     if (!replay::parseArguments(argc, argv, options, error)) return usageError(error);
+    if (options.help) {
+        std::fputs(replay::UsageText, stdout);
+        return 0;
+    }
     return run(options);
 }

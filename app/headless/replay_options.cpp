@@ -34,6 +34,24 @@ bool isShotPath(const std::string& path) {
 
 }  // namespace
 
+const char* const UsageText =
+    "usage: quazo-replay [OPTION]...\n"
+    "Runs the game with no window: a key script in, traces and pictures out.\n"
+    "\n"
+    "  --data DIR           folder with the data files (default: the program's own folder)\n"
+    "  --frames N           frames to run (default 1)\n"
+    "  --keys FILE          lines 'FIRST LAST KEY...': keys held from frame FIRST to LAST;\n"
+    "                       keys kp1..kp9, lshift or 0xNN; '#' starts a comment\n"
+    "  --trace FILE         one JSON line per frame\n"
+    "  --shot [N:]FILE.png  the picture presented at frame N (default: the last); repeatable\n"
+    "  --wanderers N        crowd size (default 50)\n"
+    "  --depth 8|16|24|32   the headless desktop's depth\n"
+    "  --switch-at N        a display switch before frame N; repeatable\n"
+    "  --seed-check         print the first wanderers' cells and exit\n"
+    "  --help               print this and exit\n"
+    "\n"
+    "Exit status: 0 after the run, 1 on a usage error, 2 when the game does not start.\n";
+
 bool keyNameToScanCode(const std::string& name, uint16_t& scanCode) {
     static const struct {
         const char* name;
@@ -121,6 +139,10 @@ bool parseArguments(int argc, const char* const* argv, Options& options, std::st
         const std::string option = argv[i];
         if (option == "--seed-check") {
             options.seedCheck = true;
+            continue;
+        }
+        if (option == "--help") {
+            options.help = true;
             continue;
         }
         const bool takesValue = option == "--data" || option == "--frames" || option == "--keys" ||

@@ -25,7 +25,11 @@ struct Options {
     int depth = 0;       // 0: the headless screen's own desktop depth
     std::vector<int> switchAt;
     bool seedCheck = false;
+    bool help = false;  // --help: print the usage and run nothing
 };
+
+// The usage text --help prints.
+extern const char* const UsageText;
 
 // Fills options from argv[1..]; false with a one-line reason on a usage error.
 bool parseArguments(int argc, const char* const* argv, Options& options, std::string& error);

@@ -2,4 +2,4 @@
 #include "app/sdl/sdl_main.h"
 #include "game/game.h"
 
-int main() { return runSdlGame(CrowdWanderers); }
+int main(int argc, char** argv) { return runSdlGame(CrowdWanderers, argc, argv); }

@@ -2,4 +2,4 @@
 #include "app/sdl/sdl_main.h"
 #include "game/game.h"
 
-int main() { return runSdlGame(StandardWanderers); }
+int main(int argc, char** argv) { return runSdlGame(StandardWanderers, argc, argv); }

@@ -2,10 +2,17 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "app/builtin_resources.h"
+#include "app/sdl/data_folder.h"
 #include "app/sdl/sdl_main.h"
+#include "app/sdl/sdl_options.h"
 #include "app/shell.h"
+#include "kit/report.h"
 #include "kit/sdl/sdl_kit.h"
+#include "quazo_version.h"
 
 namespace {
 
@@ -14,14 +21,24 @@ void applyWindowStyle() {
     sdlkit::setFullScreen(static_cast<SDL_Window*>(g_window), g_fullScreen != 0, DisplayWidth, DisplayHeight);
 }
 
-// The data files are opened by bare name, so the program's own folder becomes the working folder.
+// The data files are opened by bare name, so their folder becomes the working folder: the program's
+// own, or the share folder of an installed program.
 void setWorkingDirectory() {
     char* base = SDL_GetBasePath();
     if (base == nullptr) return;
-    if (chdir(base) != 0) {
-        // Stay where we are; the start-up chain then misses its files and ends quietly.
-    }
+    const std::string folder = sdlapp::chooseDataFolder(base, QUAZO_DATA_FROM_BIN);
     SDL_free(base);
+    if (chdir(folder.c_str()) != 0) {
+        // Stay where we are; the start-up chain then misses its files and says which.
+    }
+}
+
+// A start that failed says which step stopped it, on standard error and in a box.
+void reportFailedStart(const std::string& why) {
+    const std::string text = "cannot start: " + why;
+    kit::notice(text);
+    const std::string box = "Quazo " + text + ".";
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quazo", box.c_str(), nullptr);
 }
 
 bool isEnter(const SDL_KeyboardEvent& key) {
@@ -80,21 +97,46 @@ void runLoop() {
 
 }  // namespace
 
-int runSdlGame(int wanderers) {
+int runSdlGame(int wanderers, int argc, char** argv) {
+    const std::string program = argc > 0 && argv[0] != nullptr ? argv[0] : "quazo";
+    kit::setProgramName(program);
+    sdlapp::Options options;
+    std::string error;
+    if (!sdlapp::parseOptions(argc, argv, options, error)) {
+        kit::notice(error + " (see --help)");
+        return 1;
+    }
+    if (options.request == sdlapp::Options::Request::Help) {
+        std::fputs(sdlapp::usageText(kit::programName()).c_str(), stdout);
+        return 0;
+    }
+    if (options.request == sdlapp::Options::Request::Version) {
+        std::printf("%s %s\n", kit::programName().c_str(), QuazoVersion);
+        return 0;
+    }
+    sdlkit::setPace(options.pace);
+
     registerBuiltinResources();
     setWorkingDirectory();
 
-    SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight);
-    if (window == nullptr) return 0;
+    SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
+    if (window == nullptr) {
+        reportFailedStart("the window could not be made");
+        SDL_Quit();
+        return 1;
+    }
     g_window = window;
     applyWindowStyle();
     sdlkit::showMainWindow(window);
 
-    if (startUp(ShellSetup{wanderers, applyWindowStyle})) runLoop();
-    // Esc, the close button, a quit request or a failed start: the same orderly end, exit code 0.
+    const bool started = startUp(ShellSetup{wanderers, applyWindowStyle}) != 0;
+    const std::string failure = started ? std::string() : startFailure();
+    if (started) runLoop();
+    // Esc, the close button, a quit request or a failed start: the same orderly end.
     shutDown();
     g_window = nullptr;
     sdlkit::destroyMainWindow(window);
+    if (!started) reportFailedStart(failure);
     SDL_Quit();
-    return 0;
+    return started ? 0 : 1;
 }

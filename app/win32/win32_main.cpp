@@ -1,5 +1,7 @@
 // app/win32/win32_main.cpp -- the Windows game's body: the message loop that runs one frame per idle
 // pass while the application is active, and the main window's procedure.
+#include <string>
+
 #include "app/shell.h"
 #include "app/win32/win32_shell.h"
 
@@ -28,17 +30,36 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
+namespace {
+
+// A failed start ends with 1, not as a success, and names its step for a debugger; the boxes the
+// kit showed on the way stay the only thing the player sees.
+int failedStart(const std::string& why) {
+    OutputDebugStringA(("Quazo cannot start: " + why + "\n").c_str());
+    return 1;
+}
+
+}  // namespace
+
 int runWindowsGame(HINSTANCE instance, int showCommand, int wanderers) {
     g_instance = instance;
-    if (!createMainWindow(showCommand)) return 0;
+    if (!createMainWindow(showCommand)) return failedStart("the window could not be made");
     if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         PostQuitMessage(0);
-        return 0;
+        const int code = failedStart(startFailure());
+        // Whatever the chain made (the sound device, the music) goes before the process does, so no
+        // DirectSound or MCI thread is left running into the process's exit.
+        shutDown();
+        return code;
     }
     MSG message;
     for (;;) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!GetMessageA(&message, nullptr, 0, 0)) return static_cast<int>(message.wParam);
+            if (!GetMessageA(&message, nullptr, 0, 0)) {
+                // A quit the kit asked for after an error box comes without WM_CLOSE; free what is left.
+                shutDown();
+                return static_cast<int>(message.wParam);
+            }
             TranslateMessage(&message);
             DispatchMessageA(&message);
         } else if (g_active && canRunFrame()) {

@@ -9,7 +9,7 @@
 constexpr const char* MainWindowClass = "QuazoWndClass";
 
 // Runs the game with `wanderers` wanderers: the window, the start-up, the message loop. Answers the
-// program's exit code (WM_QUIT's wParam, or 0 after a failed start). Called by each program's WinMain.
+// program's exit code (WM_QUIT's wParam, or 1 after a failed start). Called by each program's WinMain.
 int runWindowsGame(HINSTANCE instance, int showCommand, int wanderers);
 
 // Registers the class, creates the window at (0, 0), sizes it for a 640 x 480 client area, shows it

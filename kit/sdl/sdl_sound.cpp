@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "kit/sdl/sdl_kit.h"
 #include "kit/sdl/sdl_mixer_link.h"
 #include "kit/sound_device.h"
 
@@ -60,7 +59,7 @@ Buffer* makeBuffer(Device* device, uint32_t rate, std::shared_ptr<std::vector<Ui
     buffer->chunk.allocated = 0;  // the samples belong to the shared vector
     buffer->chunk.abuf = buffer->samples->data();
     buffer->chunk.alen = static_cast<Uint32>(buffer->samples->size());
-    buffer->chunk.volume = MIX_MAX_VOLUME;
+    buffer->chunk.volume = sdlkit::EffectsVolume;
     ++device->liveBuffers;
     return buffer;
 }
@@ -69,12 +68,10 @@ bool usable(Buffer* buffer) { return buffer != nullptr && buffer->device != null
 
 }  // namespace
 
-Device* openDevice(WindowHandle window) {
+Device* openDevice(WindowHandle /*window*/) {
+    // No device is no failure here: the game runs silent, as the mixer has told the player.
     std::string why;
-    if (!sdlkit::acquireMixer(why)) {
-        sdlkit::reportError(static_cast<SDL_Window*>(window), "SDL_mixer Error " + why);
-        return nullptr;
-    }
+    if (!sdlkit::acquireMixer(why)) return nullptr;
     return new Device;
 }
 

@@ -56,11 +56,23 @@ TEST_F(ShellTest, StartsRunsFramesAndShutsDown) {
     EXPECT_EQ(styleChanges, 0);
 }
 
-TEST_F(ShellTest, FailedStartLeavesNothingToRun) {
-    DataFolder data({"Map.fmp"});
-    EXPECT_EQ(startUp(ThreeWanderers), 0);
-    EXPECT_FALSE(canRunFrame());
-    EXPECT_EQ(runFrame(), KitFailed);
+TEST_F(ShellTest, FailedStartLeavesNothingToRunAndNamesItsStepAndFile) {
+    struct Case {
+        const char* missing;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Map.fmp", "the start-up step 'map (Map.fmp)' failed"},
+        {"Music.Mid", "the start-up step 'music (Music.Mid)' failed"},
+    };
+    for (const Case& c : cases) {
+        DataFolder data({c.missing});
+        EXPECT_EQ(startUp(ThreeWanderers), 0) << c.missing;
+        EXPECT_FALSE(canRunFrame()) << c.missing;
+        EXPECT_EQ(runFrame(), KitFailed) << c.missing;
+        EXPECT_EQ(startFailure(), c.says);
+        shutDown();
+    }
 }
 
 TEST_F(ShellTest, SwitchGoesFullScreenAtSixteenBitsAndBack) {

@@ -389,12 +389,22 @@ picture_changes() {
     ! cmp -s "$WORK/a.rgb" "$WORK/b.rgb"
 }
 
+# The box that names a failed start; SDL names it in a way xdotool's search does not read.
+find_box() {
+    BOX=$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Quazo": / { print $1; exit }')
+    [ -n "$BOX" ]
+}
+
+# The start fails: its box is answered, the program ends with 1 and leaves no window.
 missing_file_ends_at_once() {
     prepare_folder
     rm -f "$GAME_DIR/$1"
     start_game
+    poll 30 find_box || fail "no message box without $1"
+    xdotool windowfocus --sync "$BOX" 2>/dev/null
+    xdotool key --window "$BOX" Return 2>/dev/null || xdotool key Return
     wait_exit 20
-    [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE without $1"
+    [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without $1, not 1"
     no_window || fail "a window is left without $1"
 }
 

@@ -50,7 +50,8 @@ TEST_F(LifecycleTest, FullStartHoldsEveryResource) {
     EXPECT_TRUE(headless::musicPlaying());
 }
 
-// Each missing piece stops the chain at its own link, or not at all.
+// Each missing piece stops the chain at its own link, or not at all; what the game goes on without
+// is named once on standard error.
 struct ChainCase {
     const char* name;
     const char* missingFile;  // or null
@@ -58,6 +59,7 @@ struct ChainCase {
     bool soundDevice;
     bool ready;
     StartStep failed;
+    const char* says = "";  // "": no file named
 };
 
 class ChainTest : public LifecycleTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -68,10 +70,26 @@ TEST_P(ChainTest, StopsAtTheFirstFailingLink) {
     headless::setSoundDeviceAvailable(c.soundDevice);
     DataFolder data;
     if (c.missingFile) data.remove(c.missingFile);
+    ::testing::internal::CaptureStderr();
     CGame game(&screen, nullptr, nullptr, 3);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(game.isReady(), c.ready);
     EXPECT_EQ(game.failedStep(), c.failed);
     EXPECT_EQ(game.hasResources(), c.ready);
+    if (*c.says == '\0') {
+        EXPECT_EQ(said.find("cannot read"), std::string::npos) << said;
+    } else {
+        const size_t at = said.find(c.says);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(c.says, at + 1), std::string::npos) << "said twice: " << said;
+    }
+    // A display switch reloads the sheets without saying it again.
+    if (c.ready) {
+        game.release();
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(game.reload());
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,11 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"MissingMusic", "Music.Mid", true, true, false, StartStep::Music},
                       ChainCase{"NoMidiDevice", nullptr, false, true, false, StartStep::Music},
                       // A missing shot sound or sound device only makes firing silent.
-                      ChainCase{"MissingShot", "BLASTER.WAV", true, true, true, StartStep::None},
+                      ChainCase{"MissingShot", "BLASTER.WAV", true, true, true, StartStep::None,
+                                "cannot read BLASTER.WAV: firing is silent"},
                       ChainCase{"NoSoundDevice", nullptr, true, false, true, StartStep::None},
                       // A sheet whose bitmap is missing is still made and draws nothing.
-                      ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None},
-                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None}),
+                      ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None,
+                                "cannot read Hero.BMP: the hero and the wanderers are not drawn"},
+                      ChainCase{"MissingBulletSheet", "Bullet.BMP", true, true, true, StartStep::None,
+                                "cannot read Bullet.BMP: the bullets are not drawn"},
+                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None,
+                                "cannot read Explosio.BMP: the explosions are not drawn"}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, ChainStoppedBeforeTheMusicNeverTouchesTheSequencer) {

@@ -87,6 +87,8 @@ TEST_F(ToolFixture, ExitCodes) {
         {"render " + good.path + " " + picture.path + " --scroll 5", 1, "bad value for --scroll"},
         {"render " + good.path + " " + picture.path + " --ticks", 1, "without a value"},
         {"flags " + good.path, 1, "flags takes"},
+        {"render " + good.path + " out.jpg", 1, "render writes a .png file"},
+        {"flags " + good.path + " out.PNG.txt", 1, "flags writes a .png file"},
         {"render " + bad.path + " " + picture.path, 3, "status 2"},
     };
     for (const Row& row : rows) {

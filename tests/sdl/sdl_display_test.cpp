@@ -92,21 +92,49 @@ TEST_F(SdlDisplay, EveryDepthShowsItsColours) {
     }
 }
 
-TEST_F(SdlDisplay, BackToAWindowOf640By480AfterFullScreen) {
-    screen = new Screen;
-    ASSERT_NE(screen->openFullScreen(window, 640, 480, 16, 0), 0);
-    screen->restoreDisplayMode();
-    sdlkit::setFullScreen(window, false, 640, 480);
-    ASSERT_NE(screen->openWindowed(window, 640, 480), 0);
+TEST_F(SdlDisplay, BackToTheWindowItWasAfterFullScreen) {
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+    };
+    const Case cases[] = {{"as made", 640, 480}, {"made larger by the player", 1000, 700}};
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(window, c.width, c.height);
+        screen = new Screen;
+        ASSERT_NE(screen->openFullScreen(window, 640, 480, 16, 0), 0) << c.what;
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << c.what << ": the pointer shows in full screen";
+        screen->restoreDisplayMode();
+        sdlkit::setFullScreen(window, false, 640, 480);
+        ASSERT_NE(screen->openWindowed(window, 640, 480), 0) << c.what;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        EXPECT_EQ(width, c.width) << c.what;
+        EXPECT_EQ(height, c.height) << c.what;
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << c.what;
+        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u) << c.what;
+        EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u) << c.what;
+        EXPECT_STREQ(SDL_GetWindowTitle(window), "Quazo - Demo by Tobrik (Lodvik Teram Duvale)");
+        EXPECT_EQ(screen->pixelFormat().bitsPerPixel, 32) << "a 24-bit desktop keeps 32-bit back buffers";
+        delete screen;
+        screen = nullptr;
+    }
+}
+
+TEST(SdlWindow, StartsScaledAndGrowsButNeverShrinksBelowThePicture) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_Window* window = sdlkit::createMainWindow("Quazo", 640, 480, 2);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 960);
+    SDL_GetWindowMinimumSize(window, &width, &height);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
-    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
-    EXPECT_STREQ(SDL_GetWindowTitle(window), "Quazo - Demo by Tobrik (Lodvik Teram Duvale)");
-    EXPECT_EQ(screen->pixelFormat().bitsPerPixel, 32) << "a 24-bit desktop keeps 32-bit back buffers";
+    sdlkit::destroyMainWindow(window);
 }
 
 }  // namespace

@@ -184,7 +184,16 @@ raw = open(sys.argv[1], 'rb').read()
 print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
 }
 
-# Starts the game windowed and reads where its client area is.
+# With no window manager nothing gives the game's window the focus but a request; keys sent before it
+# has the focus go nowhere.
+focus_game() {
+    local window
+    window=$(xdotool search --name "^Quazo - Demo by" | head -1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+    return 0
+}
+
+# Starts the game windowed, gives it the focus and reads where its client area is.
 start_windowed() {
     start_game "${1:-quazo.exe}"
     info=$(window_info)
@@ -192,6 +201,7 @@ start_windowed() {
     log "window: $info"
     client_x=$(field origin 1 <<<"$info")
     client_y=$(field origin 2 <<<"$info")
+    focus_game
     # Frames start once the window is active; give the map a moment to show.
     sleep 2
 }
@@ -281,9 +291,7 @@ shift_is_audible)
     # Under Wine on a loaded machine the first key can come before the window is active: the focus
     # asked for and up to three tries, each long enough for several fans.
     for attempt in 1 2 3; do
-        # With no window manager nothing gives the new window the focus but a request.
-        game_window=$(xdotool search --name "^Quazo - Demo by" | head -1)
-        [ -n "$game_window" ] && xdotool windowfocus --sync "$game_window" 2>/dev/null
+        focus_game
         loud=$(record_peak 1 shots hold_key Shift_L 2)
         log "peak before Shift $quiet, while firing $loud (try $attempt)"
         ((loud > 1000 && loud > 4 * quiet)) && break
@@ -308,13 +316,13 @@ escape_exits_zero)
     wait_exit 30 || fail "Esc did not end the game"
     [ "$exit_code" = 0 ] || fail "exit code $exit_code after Esc"
     ;;
-no_map_exits_zero)
+no_map_exits_one)
     rm "$dir/app/Map.fmp"
     start_x
     start_sound
     start_game
     wait_exit 60 || fail "the game did not end without Map.fmp"
-    [ "$exit_code" = 0 ] || fail "exit code $exit_code without Map.fmp"
+    [ "$exit_code" = 1 ] || fail "exit code $exit_code without Map.fmp, not 1"
     ;;
 no_audio_device_error_box)
     # No audio driver at all: DirectSoundCreate fails.

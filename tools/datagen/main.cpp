@@ -1,10 +1,11 @@
 // tools/datagen/main.cpp -- quazo-datagen: writes the game's data files and its built-in resources.
 //
-//   quazo-datagen OUTDIR [--resources-source FILE.cpp] [--preview DIR]
+//   quazo-datagen OUTDIR [--resources-source FILE.cpp] [--preview DIR] [--icons DIR]
 //
 // OUTDIR gets Hero.BMP, Bullet.BMP, Explosio.BMP, Map.fmp, Music.Mid, BLASTER.WAV, SPLASH.bmp and
-// APPICON.ico; FILE.cpp the C++ source that embeds the two resources; DIR enlarged pictures of the
-// sheets for the documentation. The same bytes come out on every run.
+// APPICON.ico; FILE.cpp the C++ source that embeds the two resources; the preview DIR enlarged
+// pictures of the sheets for the documentation; the icons DIR the desktop icon as quazo-N.png, N the
+// size. The same bytes come out on every run.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,11 +15,15 @@
 #include "tools/datagen/bitmap_writer.h"
 #include "tools/datagen/level.h"
 #include "tools/datagen/pictures.h"
+#include "tools/datagen/png_writer.h"
 #include "tools/datagen/sprites.h"
 
 using namespace datagen;
 
 namespace {
+
+// The icon's enlargements: whole factors only, so every pixel stays a sharp square.
+constexpr int IconScales[] = {1, 2, 4, 8};
 
 std::string embedded(const char* symbol, const Bytes& bytes) {
     std::string out = "const uint8_t ";
@@ -59,20 +64,47 @@ bool write(const std::string& path, const Bytes& bytes) {
     return false;
 }
 
+constexpr const char* Usage = "usage: quazo-datagen OUTDIR [--resources-source FILE.cpp] [--preview DIR] [--icons DIR]\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: quazo-datagen OUTDIR [--resources-source FILE.cpp] [--preview DIR]\n");
+    std::fputs(Usage, stderr);
     return 2;
+}
+
+int help() {
+    std::fputs(Usage, stdout);
+    std::fputs("Writes the game's data files and built-in resources into OUTDIR, the same bytes on every run.\n"
+               "\n"
+               "  --resources-source FILE.cpp  the C++ source that builds SPLASH and APPICON into the programs\n"
+               "  --preview DIR                enlarged pictures of the sprite sheets, for the documentation\n"
+               "  --icons DIR                  the desktop icon at 32, 64, 128 and 256 pixels (quazo-N.png)\n"
+               "  --help                       print this and exit\n",
+               stdout);
+    return 0;
+}
+
+// The 32 x 32 icon and its sharp enlargements, for the desktop's icon theme.
+bool writeIcons(const std::string& dir) {
+    const Image icon = makeIcon();
+    const std::vector<Rgb> palette(iconPalette().begin(), iconPalette().end());
+    for (int factor : IconScales) {
+        const std::string path = dir + "/quazo-" + std::to_string(icon.width * factor) + ".png";
+        if (!write(path, encodeIndexedPng(scaled(icon, factor), palette))) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) return help();
     const std::string outDir = argv[1];
-    std::string sourcePath, previewDir;
+    std::string sourcePath, previewDir, iconDir;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--resources-source") && i + 1 < argc) sourcePath = argv[++i];
         else if (!std::strcmp(argv[i], "--preview") && i + 1 < argc) previewDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--icons") && i + 1 < argc) iconDir = argv[++i];
         else return usage();
     }
 
@@ -97,5 +129,6 @@ int main(int argc, char** argv) {
              write(previewDir + "/bullet-sheet.bmp", encodeBitmap8(scaled(bullet, 3), palette, false)) &&
              write(previewDir + "/explosion-sheet.bmp", encodeBitmap8(scaled(explosion, 3), palette, false));
     }
+    if (ok && !iconDir.empty()) ok = writeIcons(iconDir);
     return ok ? 0 : 1;
 }

@@ -8,11 +8,38 @@
 
 namespace {
 
+constexpr const char* Usage =
+    "quazo-map info FILE | render FILE OUT.png [--scroll X,Y] [--size WxH] [--depth 8|16|24|32] "
+    "[--layers bg,fg] [--ticks N] | flags FILE OUT.png";
+
 int usage(const char* why) {
-    std::fprintf(stderr, "quazo-map: %s (usage: quazo-map info FILE | render FILE OUT.png [--scroll X,Y] "
-                         "[--size WxH] [--depth 8|16|24|32] [--layers bg,fg] [--ticks N] | flags FILE OUT.png)\n",
-                 why);
+    std::fprintf(stderr, "quazo-map: %s (usage: %s)\n", why, Usage);
     return 1;
+}
+
+int help() {
+    std::printf("usage: %s\n"
+                "Map tools for map authors, on the game's own map code.\n"
+                "\n"
+                "  info FILE            the map's chunks, sizes and counts as one JSON object\n"
+                "  render FILE OUT.png  the map's layers as the game draws them:\n"
+                "    --scroll X,Y         view origin in map pixels (default 0,0)\n"
+                "    --size WxH           view size (default 640x480)\n"
+                "    --depth 8|16|24|32   the display depth the blocks are made for (default 32)\n"
+                "    --layers bg,fg       layers to draw (default both)\n"
+                "    --ticks N            animation steps before the picture (default 0)\n"
+                "  flags FILE OUT.png   each cell's collision bits as a coloured square\n"
+                "  --help               print this and exit\n"
+                "\n"
+                "Exit status: 0 on success, 1 on a usage error or a picture that cannot be written,\n"
+                "1 + the map's load status for a map that cannot be read.\n",
+                Usage);
+    return 0;
+}
+
+// The pictures are PNG files; another name would be a lie about what is inside.
+bool isPngName(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
 }
 
 bool parseInt(const std::string& text, int& value, int low, int high) {
@@ -50,16 +77,19 @@ bool parseLayers(const std::string& text, RenderOptions& options) {
 int main(int argc, char** argv) {
     if (argc < 2) return usage("no command");
     std::string command = argv[1];
+    if (command == "--help" || command == "-h") return help();
     if (command == "info") {
         if (argc != 3) return usage("info takes one file");
         return runInfo(argv[2]);
     }
     if (command == "flags") {
         if (argc != 4) return usage("flags takes a map and a picture");
+        if (!isPngName(argv[3])) return usage("flags writes a .png file");
         return runFlags(argv[2], argv[3]);
     }
     if (command != "render") return usage("unknown command");
     if (argc < 4) return usage("render takes a map and a picture");
+    if (!isPngName(argv[3])) return usage("render writes a .png file");
     RenderOptions options;
     for (int i = 4; i < argc; i += 2) {
         std::string option = argv[i];

@@ -1,0 +1,375 @@
+#!/usr/bin/env bash
+# tests/e2e/desktop_e2e.sh -- the Linux game as a desktop program and a package: what it says when
+# something is missing, sound that is optional, the headroom of its mix, the window's options and
+# the .deb. Run by CTest in the folder of the programs: ./desktop_e2e.sh CASE BUILD_DIR
+# Each case starts its own X server (Xvfb -displayfd), works in its own mktemp folder and ends only
+# the processes it started. Exit 77 is a skip (a tool the case needs is not there).
+set -u
+
+BIN=$PWD
+CASE=${1:?usage: desktop_e2e.sh CASE BUILD_DIR}
+BUILD=${2:-$BIN/..}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quazo-desktop.XXXXXX")
+TITLE_RE='^Quazo - Demo by Tobrik \(Lodvik Teram Duvale\)$'
+DATA_FILES="Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV"
+PROBE=$BIN/quazo-e2e-probe
+AUDIO=$WORK/audio.raw
+ERRORS=$WORK/stderr.txt
+GAME_DIR=$WORK/game
+GAME_PID=
+XVFB_PID=
+WM_PID=
+WID=
+
+cleanup() {
+    local pid
+    for pid in $GAME_PID $WM_PID $XVFB_PID; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($CASE): $*" >&2
+    [ -s "$ERRORS" ] && sed 's/^/  game: /' "$ERRORS" >&2
+    exit 1
+}
+skip() {
+    echo "SKIP ($CASE): $*"
+    exit 77
+}
+note() { echo "$CASE: $*"; }
+now_ms() { date +%s%3N; }
+
+# poll SECONDS COMMAND...: run COMMAND every 100 ms until it succeeds; false after SECONDS.
+poll() {
+    local limit_ms=$(($1 * 1000)) start
+    shift
+    start=$(now_ms)
+    until "$@"; do
+        (($(now_ms) - start >= limit_ms)) && return 1
+        sleep 0.1
+    done
+}
+
+need() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || skip "needs $tool"; done
+}
+
+# An X server of our own: Xvfb picks a free display and writes its number when it is ready.
+start_x() {
+    need Xvfb xdotool
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    poll 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    export DISPLAY=:$(head -n 1 "$WORK/display")
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+start_window_manager() {
+    need openbox xprop
+    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    poll 10 wm_running || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+}
+
+# The programs and data files in one folder, as the build tree has them.
+prepare_folder() {
+    mkdir -p "$GAME_DIR"
+    local file
+    for file in quazo quazo-crowd $DATA_FILES; do
+        [ -f "$BIN/$file" ] || fail "$file is not built"
+        cp "$BIN/$file" "$GAME_DIR/"
+    done
+}
+
+# SDL loads and unloads the X11, GL and audio libraries itself; a sanitizer build would end with the
+# leak checker's exit code instead of the program's.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+# start_game PROGRAM [ENV=VALUE...] [-- ARGS...]: from the work folder, never the program's own.
+start_game() {
+    local program=$1
+    shift
+    local environment=() arguments=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do environment+=("$1"); shift; done
+    [ "${1:-}" = -- ] && shift
+    arguments=("$@")
+    (cd "$WORK" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" \
+        "${environment[@]}" "$program" "${arguments[@]}" 2>"$ERRORS") &
+    GAME_PID=$!
+}
+
+alive() { kill -0 "$GAME_PID" 2>/dev/null; }
+gone() { ! alive; }
+
+find_window() {
+    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
+    [ -n "$WID" ]
+}
+window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
+wait_window() {
+    poll 30 find_window || fail "no game window"
+    poll 10 window_focused || fail "the window does not take the focus"
+}
+geometry() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'; }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+position() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
+
+wait_exit() {
+    poll "$1" gone || fail "the program did not end within $1 s"
+    wait "$GAME_PID"
+    EXIT_CODE=$?
+    GAME_PID=
+}
+
+escape_ends_with_zero() {
+    xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 0 ] || fail "exit code $EXIT_CODE after Esc"
+}
+
+said() { grep -c -- "$1" "$ERRORS" 2>/dev/null || true; }
+said_once() {
+    local count
+    count=$(said "$1")
+    [ "$count" = 1 ] || fail "standard error says '$1' $count times, not once"
+}
+
+audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
+audio_at_least() { (($(audio_bytes) >= $1)); }
+peak_from() {
+    local peak
+    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
+    echo "${peak:-0}"
+}
+# 16-bit stereo at the mixer's 44100 Hz.
+BYTES_PER_SECOND=$((44100 * 4))
+
+# ---- a clear word when something is missing ---------------------------------------------------------
+
+# SDL names its box in a way xdotool's search does not read; xwininfo lists it.
+find_box() {
+    BOX=$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Quazo": / { print $1; exit }')
+    [ -n "$BOX" ]
+}
+
+case_missing_map_names_the_step() {
+    need xwininfo
+    start_x
+    prepare_folder
+    rm "$GAME_DIR/Map.fmp"
+    start_game "$GAME_DIR/quazo"
+    poll 30 find_box || fail "no message box"
+    local box_geometry
+    box_geometry=$(xdotool getwindowgeometry "$BOX" | sed -n 's/.*Geometry: //p')
+    note "message box $box_geometry"
+    alive || fail "the program ended before the box was answered"
+    xdotool windowfocus --sync "$BOX" 2>/dev/null
+    xdotool key --window "$BOX" Return 2>/dev/null || xdotool key Return
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without Map.fmp, not 1"
+    said_once "quazo: cannot start: the start-up step 'map (Map.fmp)' failed"
+}
+
+# ---- sound is optional ------------------------------------------------------------------------------
+
+# The SoundFont places hidden behind empty folders, in a mount namespace of the game's own.
+hidden_soundfonts() {
+    local mounts="" place
+    for place in /usr/share/sounds /usr/share/soundfonts /usr/local/share/soundfonts; do
+        [ -d "$place" ] && mounts+="mount -t tmpfs none $place && "
+    done
+    local as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(-r)
+    exec unshare "${as_root[@]}" -m sh -c "${mounts}exec \"\$0\" \"\$@\"" "$@"
+}
+
+case_no_soundfont_plays_without_the_tune() {
+    start_x
+    prepare_folder
+    unshare -m true 2>/dev/null || unshare -rm true 2>/dev/null || skip "no mount namespace here"
+    (cd "$WORK" && export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" SDL_SOUNDFONTS= &&
+        hidden_soundfonts "$GAME_DIR/quazo" 2>"$ERRORS") &
+    GAME_PID=$!
+    wait_window
+    poll 20 audio_at_least $((3 * BYTES_PER_SECOND)) || fail "no sound output recorded"
+    local quiet
+    quiet=$(peak_from 0)
+    ((quiet <= 64)) || fail "the tune is heard without a SoundFont (peak $quiet)"
+    said_once "no SoundFont found"
+    said_once "the game runs without its tune"
+    # The shot still sounds: only the tune is missing.
+    local from
+    from=$(audio_bytes)
+    xdotool keydown Shift_L
+    poll 10 louder_than "$from" 2000
+    local heard=$?
+    xdotool keyup Shift_L
+    ((heard == 0)) || fail "no shot heard without a SoundFont (peak $(peak_from "$from"))"
+    escape_ends_with_zero
+}
+
+louder_than() { (($(peak_from "$1") > $2)); }
+
+case_no_audio_device_runs_silent() {
+    start_x
+    prepare_folder
+    # ALSA's hundredth card: no machine has it, so the device cannot be opened.
+    start_game "$GAME_DIR/quazo" SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0
+    wait_window
+    poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
+    xdotool keydown Shift_L
+    sleep 1
+    xdotool keyup Shift_L
+    alive || fail "the game ended without an audio device"
+    said_once "no audio device"
+    [ "$(said "Error")" = 0 ] || fail "an error was reported for the missing device"
+    escape_ends_with_zero
+}
+
+# Thirty seconds of constant fire over the tune: four shots overlap all the time, and no sample of
+# the mix reaches full scale.
+case_mix_has_headroom() {
+    start_x
+    prepare_folder
+    start_game "$GAME_DIR/quazo"
+    wait_window
+    poll 20 louder_than 0 500 || fail "the tune is not heard (peak $(peak_from 0))"
+    local from
+    from=$(audio_bytes)
+    xdotool keydown Shift_L
+    poll 40 audio_at_least $((from + 30 * BYTES_PER_SECOND))
+    local recorded=$?
+    xdotool keyup Shift_L
+    ((recorded == 0)) || fail "30 s of sound were not recorded"
+    local peak
+    peak=$(peak_from "$from")
+    note "peak of 30 s of fire over the tune: $peak of 32768"
+    ((peak > 4000)) || fail "the shots are not heard (peak $peak)"
+    ((peak < 32767)) || fail "the mix reaches full scale"
+    escape_ends_with_zero
+}
+
+# ---- window and options -----------------------------------------------------------------------------
+
+case_options_and_scale() {
+    start_x 1600x1200x24
+    prepare_folder
+    local out
+    out=$("$GAME_DIR/quazo" --version) || fail "--version failed"
+    [[ $out =~ ^quazo\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version says '$out'"
+    "$GAME_DIR/quazo-crowd" --help | grep -q '^usage: quazo-crowd ' || fail "--help prints no usage"
+    "$GAME_DIR/quazo" --scale 12 2>"$ERRORS" && fail "--scale 12 was taken"
+    said_once "--scale takes"
+    start_game "$GAME_DIR/quazo" -- --scale 2
+    wait_window
+    poll 10 geometry_is 1280x960 || fail "--scale 2 gives a window of $(geometry)"
+    escape_ends_with_zero
+}
+
+case_window_keeps_its_place() {
+    start_x 1280x1024x24
+    start_window_manager
+    prepare_folder
+    start_game "$GAME_DIR/quazo"
+    wait_window
+    xdotool windowsize --sync "$WID" 800 600 2>/dev/null
+    xdotool windowmove --sync "$WID" 120 90 2>/dev/null
+    poll 10 geometry_is 800x600 || fail "the window cannot be made larger (it is $(geometry))"
+    local before
+    sleep 0.5
+    before=$(position)
+    xdotool key alt+Return
+    poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
+    xdotool key alt+Return
+    poll 10 geometry_is 800x600 || fail "back from full screen the window is $(geometry), not 800x600"
+    poll 5 test "$(position)" = "$before" || fail "the window moved from $before to $(position)"
+    note "window at $before, 800x600, before and after full screen"
+    escape_ends_with_zero
+}
+
+# ---- the install and the package --------------------------------------------------------------------
+
+case_install_lays_out_the_desktop_game() {
+    need cmake readelf
+    local prefix=$WORK/prefix file size
+    cmake --install "$BUILD" --prefix "$prefix" --component quazo --strip >/dev/null || fail "cmake --install failed"
+    for file in bin/quazo bin/quazo-crowd share/applications/quazo.desktop share/man/man6/quazo.6.gz \
+        share/man/man6/quazo-crowd.6.gz share/doc/quazo/copyright share/doc/quazo/README.md; do
+        [ -f "$prefix/$file" ] || fail "the install has no $file"
+    done
+    for file in $DATA_FILES; do
+        cmp -s "$BIN/$file" "$prefix/share/quazo/$file" || fail "share/quazo/$file is not the built $file"
+    done
+    for size in 32 64 128 256; do
+        file=$prefix/share/icons/hicolor/${size}x${size}/apps/quazo.png
+        # The PNG header's width and height, big-endian at bytes 16 and 20.
+        [ "$(od -An -j16 -N8 --endian=big -tu4 "$file" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
+            fail "the ${size}x${size} icon is missing or of another size"
+    done
+    stripped_and_playable "$prefix/bin"
+}
+
+# stripped_and_playable FOLDER: both programs there are stripped, and quazo opens its window with
+# every data file found from there.
+stripped_and_playable() {
+    local file
+    for file in quazo quazo-crowd; do
+        ! readelf -S "$1/$file" | grep -q '\.symtab' || fail "$1/$file is not stripped"
+    done
+    start_x
+    start_game "$1/quazo"
+    wait_window
+    poll 10 geometry_is 640x480 || fail "window is $(geometry), not 640x480"
+    escape_ends_with_zero
+    [ "$(said "cannot")" = 0 ] || fail "the game in $1 missed a file"
+}
+
+make_package() {
+    need cpack dpkg-deb
+    cpack -G DEB -B "$WORK/package" --config "$BUILD/CPackConfig.cmake" >"$WORK/cpack.log" 2>&1 ||
+        fail "cpack failed: $(tail -n 20 "$WORK/cpack.log")"
+    DEB=$(ls "$WORK"/package/quazo_*.deb 2>/dev/null | head -n 1)
+    [ -n "$DEB" ] || fail "cpack made no .deb"
+}
+
+case_deb_installs_and_runs() {
+    make_package
+    local fields
+    fields=$(dpkg-deb -f "$DEB" Package Depends Recommends Section)
+    note "$(echo "$fields" | tr '\n' ' ')"
+    echo "$fields" | grep -q 'libsdl2-2.0-0' || fail "no dependency on SDL2"
+    echo "$fields" | grep -q 'libsdl2-mixer-2.0-0' || fail "no dependency on SDL2_mixer"
+    echo "$fields" | grep -q '^Recommends: .*soundfont' || fail "no SoundFont recommended"
+    dpkg-deb -x "$DEB" "$WORK/root" || fail "dpkg-deb -x failed"
+    local root=$WORK/root/usr file
+    for file in games/quazo games/quazo-crowd share/quazo/Map.fmp share/applications/quazo.desktop \
+        share/icons/hicolor/32x32/apps/quazo.png share/icons/hicolor/256x256/apps/quazo.png \
+        share/man/man6/quazo.6.gz share/doc/quazo/copyright share/doc/quazo/README.md; do
+        [ -f "$root/$file" ] || fail "the package has no $file"
+    done
+    "$root/games/quazo" --version | grep -q '^quazo [0-9]' || fail "the packaged quazo --version fails"
+    # The window test from the unpacked tree: the data comes from ../share/quazo.
+    stripped_and_playable "$root/games"
+}
+
+case_lintian_finds_no_error() {
+    need lintian
+    make_package
+    lintian --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
+    local status=$?
+    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings"
+    sed 's/^/  /' "$WORK/lintian.log"
+    ((status == 0)) || fail "lintian reports errors"
+}
+
+declare -F "case_$CASE" >/dev/null || fail "no such case"
+"case_$CASE"
+note "passed"
