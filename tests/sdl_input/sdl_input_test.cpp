@@ -23,7 +23,7 @@ constexpr GameKey GameKeys[] = {
     {KeyNumpad1, '1'}, {KeyNumpad4, '4'}, {KeyNumpad7, '7'}, {KeyLeftShift, 'F'},
 };
 
-class SdlInput : public ::testing::Test {
+class SdlKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -56,7 +56,7 @@ protected:
     InputDevice input;
 };
 
-TEST_F(SdlInput, ArrowsWasdSpaceAndRightShiftReadAsTheKeypadAndLeftShift) {
+TEST_F(SdlKeys, ArrowsWasdSpaceAndRightShiftReadAsTheKeypadAndLeftShift) {
     struct Case {
         std::initializer_list<SDL_Scancode> keys;
         const char* held;
@@ -133,7 +133,7 @@ private:
 };
 
 // The pads' comings and goings reach the kit as they do from the game's event loop.
-class Gamepad : public SdlInput {
+class Gamepad : public SdlKeys {
 protected:
     // The events of this pass, as the game's loop hands them on; the state then is SDL's newest.
     static void pump() {
