@@ -114,7 +114,7 @@ hold_until_settled() {
 case_up_right_diagonal() {
     start_game
     wait_for_map
-    # Straight south the hero walks into a wall after 78 cells; from there, north-east, the view follows
+    # Straight south the hero walks into a wall after 79 cells; from there, north-east, the view follows
     # it up after 62 frames and right after 75, then both ways at once for 110 frames, 4 pixels a frame.
     hold_until_settled Down
     local start a0 a1 b0 b1
