@@ -43,8 +43,8 @@ bool near(const uint8_t* a, const uint8_t* b, int tolerance) {
     return true;
 }
 
-// The share of pixels of b (inside `area`) equal to those of a moved by (dx, dy); -1 when the overlap
-// is too small.
+// The share of pixels of b (inside `area`, every `step`-th row and column) equal to those of a moved by
+// (dx, dy); -1 when the overlap is too small.
 struct Area {
     int left = 0;
     int top = 0;
@@ -52,21 +52,21 @@ struct Area {
     int bottom = 0;
 };
 
-double shiftedMatch(const Picture& a, const Picture& b, int dx, int dy, int tolerance, Area area) {
+double shiftedMatch(const Picture& a, const Picture& b, int dx, int dy, int tolerance, Area area, int step = 1) {
     if (area.right <= area.left || area.bottom <= area.top) return -1;
     long same = 0;
     long total = 0;
-    for (int y = std::max(0, area.top); y < std::min(b.height, area.bottom); ++y) {
+    for (int y = std::max(0, area.top); y < std::min(b.height, area.bottom); y += step) {
         const int ay = y + dy;
         if (ay < 0 || ay >= a.height) continue;
-        for (int x = std::max(0, area.left); x < std::min(b.width, area.right); ++x) {
+        for (int x = std::max(0, area.left); x < std::min(b.width, area.right); x += step) {
             const int ax = x + dx;
             if (ax < 0 || ax >= a.width) continue;
             ++total;
             if (near(a.at(ax, ay), b.at(x, y), tolerance)) ++same;
         }
     }
-    const long areaSize = static_cast<long>(area.right - area.left) * (area.bottom - area.top);
+    const long areaSize = static_cast<long>(area.right - area.left) * (area.bottom - area.top) / (step * step);
     if (total == 0 || total < areaSize / 4) return -1;
     return static_cast<double>(same) / static_cast<double>(total);
 }
@@ -74,7 +74,7 @@ double shiftedMatch(const Picture& a, const Picture& b, int dx, int dy, int tole
 int usage() {
     std::fprintf(stderr,
                  "usage: quazo-e2e-probe match A.rgb B.rgb WIDTH HEIGHT TOLERANCE [LEFT TOP RIGHT BOTTOM]\n"
-                 "       quazo-e2e-probe shift A.rgb B.rgb WIDTH HEIGHT x|y MAX\n"
+                 "       quazo-e2e-probe shift A.rgb B.rgb WIDTH HEIGHT x|y|xy MAX\n"
                  "       quazo-e2e-probe peak SOUND.raw FROM_BYTE\n");
     return 2;
 }
@@ -102,8 +102,37 @@ int main(int argc, char** argv) {
         const int width = std::atoi(argv[4]);
         const int height = std::atoi(argv[5]);
         if (!readPicture(argv[2], width, height, a) || !readPicture(argv[3], width, height, b)) return 1;
-        const bool alongX = std::string(argv[6]) == "x";
+        const std::string axis = argv[6];
+        const bool alongX = axis == "x";
         const int limit = std::atoi(argv[7]);
+        if (axis == "xy") {
+            // Every 8th pixel of the shifts in steps of 4 (the hero's steps), then each pixel of the
+            // shifts around the best.
+            const Area all{0, 0, width, height};
+            int bestX = 0;
+            int bestY = 0;
+            double bestShare = -1;
+            for (int pass = 0; pass < 2; ++pass) {
+                const int step = pass == 0 ? 8 : 1;
+                const int fromX = pass == 0 ? -limit : bestX - 3;
+                const int toX = pass == 0 ? limit : bestX + 3;
+                const int fromY = pass == 0 ? -limit : bestY - 3;
+                const int toY = pass == 0 ? limit : bestY + 3;
+                bestShare = -1;
+                for (int dy = fromY; dy <= toY; ++dy)
+                    for (int dx = fromX; dx <= toX; ++dx) {
+                        if (pass == 0 && (dx % 4 != 0 || dy % 4 != 0)) continue;
+                        const double share = shiftedMatch(a, b, dx, dy, 8, all, step);
+                        if (share > bestShare) {
+                            bestShare = share;
+                            bestX = dx;
+                            bestY = dy;
+                        }
+                    }
+            }
+            std::printf("%d %d %.4f\n", bestX, bestY, bestShare);
+            return 0;
+        }
         int best = 0;
         double bestShare = -1;
         for (int d = -limit; d <= limit; ++d) {
