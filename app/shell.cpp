@@ -93,3 +93,26 @@ int switchDisplayMode() {
     g_game->reload();
     return 0;
 }
+
+namespace {
+
+std::string stepName(StartStep step) {
+    switch (step) {
+    case StartStep::Sound: return "sound";
+    case StartStep::Input: return "keyboard input";
+    case StartStep::Sheets: return "palette, sheets and actor list";
+    case StartStep::Map: return std::string("map (") + MapFile + ")";
+    case StartStep::Music: return std::string("music (") + MusicFile + ")";
+    case StartStep::Actors: return "hero and wanderers";
+    case StartStep::None: break;
+    }
+    return "none";
+}
+
+}  // namespace
+
+std::string whyNotReady() {
+    if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
+    if (!g_game) return "the game could not be made";
+    return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "kit/types.h"
 
@@ -52,3 +53,7 @@ KitResult runFrame();
 // Alt+Enter: flips g_fullScreen, releases the game, sets the display up anew, makes a new background
 // and reloads the game. Without a game it does nothing. Answers 0.
 int switchDisplayMode();
+
+// Why startUp answered 0, for the entry points that can say so (the replay, the web page): the screen,
+// the game, or the step of the start-up chain that failed.
+std::string whyNotReady();

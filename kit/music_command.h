@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -31,5 +32,9 @@ struct MusicCommand {
 // Reads "close all", "open FILE type sequencer alias NAME" and "play NAME [from 0] [notify]"; words
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
+
+// What the sequencers that check their file ask of it: "MThd", a header length of at least 6,
+// format 0 to 2 and at least one track.
+bool isStandardMidiFile(const std::vector<uint8_t>& bytes);
 
 }  // namespace kit

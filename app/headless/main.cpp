@@ -54,25 +54,6 @@ std::string fromStartFolder(const std::string& startFolder, const std::string& p
     return startFolder + "/" + path;
 }
 
-std::string stepName(StartStep step) {
-    switch (step) {
-    case StartStep::Sound: return "sound";
-    case StartStep::Input: return "keyboard input";
-    case StartStep::Sheets: return "palette, sheets and actor list";
-    case StartStep::Map: return std::string("map (") + MapFile + ")";
-    case StartStep::Music: return std::string("music (") + MusicFile + ")";
-    case StartStep::Actors: return "hero and wanderers";
-    case StartStep::None: break;
-    }
-    return "none";
-}
-
-std::string whyNotReady() {
-    if (!g_screen || !g_screen->isOpen()) return "the screen could not be opened";
-    if (!g_game) return "the game could not be made";
-    return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
-}
-
 int soundsStartedSoFar() {
     return g_game && g_game->soundSystem ? headless::soundsStarted(*g_game->soundSystem) : 0;
 }
