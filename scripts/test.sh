@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/test.sh -- installs what is missing, then builds and runs every test: the dev build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the release build, the map reader's fuzz run,
-# and the Windows programs under Wine.
+# the browser build with its tests in headless Chromium, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh test
@@ -13,6 +13,9 @@ ctest --preset dev -j "$jobs"
 
 cmake --preset release
 cmake --build --preset release -j "$jobs"
+
+scripts/web.sh --no-serve
+ctest --preset web
 
 if [ -x fuzz/run.sh ]; then fuzz/run.sh "${QUAZO_FUZZ_SECONDS:-60}"; fi
 if [ -x tests/win32/run.sh ]; then tests/win32/run.sh; fi

@@ -57,6 +57,10 @@ const server = createServer((request, response) => {
     'Content-Type': Types[extname(file).toLowerCase()] || 'application/octet-stream',
     'Content-Length': size,
     'Cache-Control': 'no-cache',
+    // Cross-origin isolation: everything here is the page's own, and the page's clock gets its
+    // fine resolution back (the frame measurements read it).
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
   });
   if (request.method === 'HEAD') response.end();
   else createReadStream(file).pipe(response);
