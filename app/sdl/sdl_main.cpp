@@ -56,6 +56,10 @@ bool handleEvent(const SDL_Event& event) {
             if (altHeld) switchDisplayMode();
         }
         return true;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        sdlkit::handleControllerEvent(event);
+        return true;
     default:
         return true;
     }

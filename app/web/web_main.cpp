@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "app/web/web_pace.h"
+#include "kit/pace.h"
 #include "kit/web/web_kit.h"
 
 // Tells the page how the game goes: "started", "first-frame", "failed" (with the reason), "ended".
@@ -21,7 +21,10 @@ EM_JS(void, quazo_page_event, (const char* name, const char* detail), {
 
 namespace {
 
-webpace::FramePacer g_pacer;
+// The browser's own clock: milliseconds, monotonic, as fine as the page is allowed.
+kit::Nanoseconds pageNow() { return static_cast<kit::Nanoseconds>(emscripten_get_now() * 1e6); }
+
+kit::FramePacer g_pacer(pageNow);
 int g_framesRun = 0;
 int g_holdAt = 0;
 bool g_running = false;
@@ -40,7 +43,7 @@ void endGame() {
 
 void frame() {
     if (!g_active) return;
-    const int due = g_pacer.framesDue(emscripten_get_now());
+    const int due = g_pacer.stepsDue();
     for (int i = 0; i < due; ++i) {
         if (g_holdAt != 0 && g_framesRun >= g_holdAt) return;
         // A reload that failed leaves no frame to run; the page stays as it was.
@@ -67,21 +70,21 @@ bool onShellKey(const char* code, bool down, bool alt) {
     }
     const bool altHeld = g_enterWithAlt || alt;
     g_enterWithAlt = false;
-    if (altHeld) switchDisplayMode();
+    if (altHeld) switchDisplayModeAndPace();
     return altHeld;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     // A hidden tab pauses the game; on return the pace starts afresh instead of catching up.
     g_active = event->hidden ? 0 : 1;
-    g_pacer.reset();
+    g_pacer.restart();
     if (event->hidden) webkit::releaseAllKeys();
     return EM_FALSE;
 }
 
 EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent* event, void*) {
     // The browser left full screen by itself (its own Esc, F11): the game follows, as after Alt+Enter.
-    if (g_running && !event->isFullscreen && g_fullScreen) switchDisplayMode();
+    if (g_running && !event->isFullscreen && g_fullScreen) switchDisplayModeAndPace();
     return EM_FALSE;
 }
 
@@ -111,3 +114,9 @@ void runWebGame(int wanderers) {
 int webFramesRun() { return g_framesRun; }
 
 void holdWebGameAt(int frame) { g_holdAt = frame; }
+
+void switchDisplayModeAndPace() {
+    switchDisplayMode();
+    g_pacer.restart();
+}
+

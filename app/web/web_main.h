@@ -10,3 +10,6 @@ void runWebGame(int wanderers);
 int webFramesRun();
 // From now on no frame runs once `frame` frames have run (0: no limit); tests hold the game there.
 void holdWebGameAt(int frame);
+
+// Alt+Enter and the page's button: the shell's display switch, after which the pace counts afresh.
+void switchDisplayModeAndPace();

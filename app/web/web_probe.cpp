@@ -30,7 +30,7 @@ EMSCRIPTEN_KEEPALIVE int quazo_camera_y() { return g_game ? g_game->cameraY : 0;
 EMSCRIPTEN_KEEPALIVE int quazo_full_screen() { return g_fullScreen; }
 
 // The page's full-screen button: the same switch as Alt+Enter.
-EMSCRIPTEN_KEEPALIVE void quazo_switch_display() { switchDisplayMode(); }
+EMSCRIPTEN_KEEPALIVE void quazo_switch_display() { switchDisplayModeAndPace(); }
 
 // Runs `count` frames back to back (update, draw, present each) and answers the median frame time in
 // milliseconds; quazo_bench_mean() then answers the mean. The game runs on, so a page measures once.

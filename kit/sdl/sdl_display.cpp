@@ -1,11 +1,13 @@
 // kit/sdl/sdl_display.cpp -- the software Screen shown in an SDL window: a streaming texture the back
-// buffer is copied into, scaled to the window with sharp pixels and presented with vertical sync.
+// buffer is copied into, scaled to the window with sharp pixels and presented with vertical sync, at
+// 60 frames a second or one frame per refresh.
 #include <SDL.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kit/pace.h"
 #include "kit/sdl/sdl_kit.h"
 #include "kit/soft/display_device.h"
 #include "kit/surface.h"
@@ -23,10 +25,13 @@ struct Device {
     int width = 0;
     int height = 0;
     std::vector<Uint32> staging;  // 8-bit back buffers go through the palette into this
-    Uint64 nextPresent = 0;       // performance-counter time the next retrace is due
+    Uint64 nextPresent = 0;       // performance-counter time the next retrace is due (Pace::Display)
+    kit::FramePacer pacer;        // Pace::Fixed60
 };
 
 namespace {
+
+sdlkit::Pace pace = sdlkit::Pace::Fixed60;
 
 void dropTexture(Device& device) {
     if (device.texture != nullptr) SDL_DestroyTexture(device.texture);
@@ -70,6 +75,7 @@ bool prepare(Device& device, WindowHandle window, int width, int height, bool fu
     device.width = width;
     device.height = height;
     device.nextPresent = 0;
+    device.pacer.restart();  // a display switch is a stall, not a reason to catch up
     return true;
 }
 
@@ -111,6 +117,54 @@ void holdToRefreshRate(Device& device) {
         if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
     }
     device.nextPresent += period;
+}
+
+// SDL_Delay counts whole milliseconds; waking up to one late is harmless, since the pacer's steps keep
+// to its clock.
+void sleepUntil(kit::Nanoseconds until) {
+    const kit::Nanoseconds left = until - kit::steadyNow();
+    if (left > 0) SDL_Delay(static_cast<Uint32>((left + 999999) / 1000000));
+}
+
+// Copies the back buffer into the texture and presents it (waiting for the retrace where the renderer
+// has vertical sync).
+KitResult show(Device& device, Surface& backBuffer, const PaletteEntry* palette) {
+    PixelFormat format;
+    if (!backBuffer.pixelFormat(format)) return KitFailed;
+    const Uint32 sdlFormat = textureFormatFor(format);
+    const int width = backBuffer.width();
+    const int height = backBuffer.height();
+    if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN || width <= 0 || height <= 0) return KitFailed;
+    if (format.isPalettised() && palette == nullptr) return KitFailed;
+    if (!fitTexture(device, sdlFormat, width, height)) return KitFailed;
+
+    LockedPixels locked;
+    if (!backBuffer.lock(locked)) return KitSurfaceLost;
+    int result = 0;
+    if (format.isPalettised()) {
+        Uint32 colours[256];
+        for (int i = 0; i < 256; ++i)
+            colours[i] = 0xFF000000u | (Uint32(palette[i].red) << 16) | (Uint32(palette[i].green) << 8) |
+                         palette[i].blue;
+        device.staging.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = locked.pixels + static_cast<ptrdiff_t>(y) * locked.pitch;
+            Uint32* out = device.staging.data() + static_cast<size_t>(y) * width;
+            for (int x = 0; x < width; ++x) out[x] = colours[row[x]];
+        }
+        backBuffer.unlock();
+        result = SDL_UpdateTexture(device.texture, nullptr, device.staging.data(), width * 4);
+    } else {
+        result = SDL_UpdateTexture(device.texture, nullptr, locked.pixels, locked.pitch);
+        backBuffer.unlock();
+    }
+    if (result != 0) return KitFailed;
+
+    SDL_SetRenderDrawColor(device.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(device.renderer);
+    SDL_RenderCopy(device.renderer, device.texture, nullptr, nullptr);
+    SDL_RenderPresent(device.renderer);
+    return KitOk;
 }
 
 }  // namespace
@@ -166,43 +220,24 @@ void restoreMode(Device* device) {
 
 KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palette, bool waitForRetrace) {
     if (device == nullptr || device->renderer == nullptr) return KitFailed;
-    PixelFormat format;
-    if (!backBuffer.pixelFormat(format)) return KitFailed;
-    const Uint32 sdlFormat = textureFormatFor(format);
-    const int width = backBuffer.width();
-    const int height = backBuffer.height();
-    if (sdlFormat == SDL_PIXELFORMAT_UNKNOWN || width <= 0 || height <= 0) return KitFailed;
-    if (format.isPalettised() && palette == nullptr) return KitFailed;
-    if (!fitTexture(*device, sdlFormat, width, height)) return KitFailed;
-
-    LockedPixels locked;
-    if (!backBuffer.lock(locked)) return KitSurfaceLost;
-    int result = 0;
-    if (format.isPalettised()) {
-        Uint32 colours[256];
-        for (int i = 0; i < 256; ++i)
-            colours[i] = 0xFF000000u | (Uint32(palette[i].red) << 16) | (Uint32(palette[i].green) << 8) |
-                         palette[i].blue;
-        device->staging.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = locked.pixels + static_cast<ptrdiff_t>(y) * locked.pitch;
-            Uint32* out = device->staging.data() + static_cast<size_t>(y) * width;
-            for (int x = 0; x < width; ++x) out[x] = colours[row[x]];
-        }
-        backBuffer.unlock();
-        result = SDL_UpdateTexture(device->texture, nullptr, device->staging.data(), width * 4);
-    } else {
-        result = SDL_UpdateTexture(device->texture, nullptr, locked.pixels, locked.pitch);
-        backBuffer.unlock();
+    if (!waitForRetrace) return show(*device, backBuffer, palette);
+    if (pace == sdlkit::Pace::Display) {
+        const KitResult result = show(*device, backBuffer, palette);
+        if (result == KitOk) holdToRefreshRate(*device);
+        return result;
     }
-    if (result != 0) return KitFailed;
-
-    SDL_SetRenderDrawColor(device->renderer, 0, 0, 0, 255);
-    SDL_RenderClear(device->renderer);
-    SDL_RenderCopy(device->renderer, device->texture, nullptr, nullptr);
-    SDL_RenderPresent(device->renderer);
-    if (waitForRetrace) holdToRefreshRate(*device);
-    return KitOk;
+    // A frame the display has no refresh for is not shown: the next one is due already.
+    if (!device->pacer.showStep()) return KitOk;
+    const KitResult result = show(*device, backBuffer, palette);
+    // Paced even when the show failed, so that a lost surface never lets the game run away.
+    device->pacer.awaitStep(sleepUntil);
+    return result;
 }
 
 }  // namespace softdisplay
+
+namespace sdlkit {
+
+void setPace(Pace wanted) { softdisplay::pace = wanted; }
+
+}  // namespace sdlkit

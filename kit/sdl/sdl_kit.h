@@ -1,10 +1,12 @@
 // kit/sdl/sdl_kit.h -- what the SDL entry point needs from the SDL back end beyond the kit headers:
-// the main window, its full-screen state, and the platform's error report.
+// the main window, its full-screen state, the platform's error report, the pace of the frames and the
+// gamepads' comings and goings.
 #pragma once
 
 #include <string>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace sdlkit {
 
@@ -27,5 +29,16 @@ void setFullScreen(SDL_Window* window, bool fullScreen, int width, int height);
 // The platform's error box: a message box captioned "Error" with the text, the same line on standard
 // error, then a quit request (an SDL_QUIT event), as the Windows kit does after a DirectX failure.
 void reportError(SDL_Window* owner, const std::string& text);
+
+// How the frames are paced. Fixed60: 60 game frames a second whatever the display's refresh rate,
+// each refresh showing the newest. Display: one frame per refresh, as the game was first made.
+enum class Pace { Fixed60, Display };
+// Fixed60 until told otherwise; the entry point sets it from the command line before the game starts.
+void setPace(Pace pace);
+
+// A pad plugged in or pulled out (SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED) while the
+// game runs: it is opened or closed for the keyboard state. Other events are ignored. Called by the
+// entry point's event loop.
+void handleControllerEvent(const SDL_Event& event);
 
 }  // namespace sdlkit

@@ -1,11 +1,14 @@
 // kit/web/web_input.cpp -- the keyboard of kit/input.h in the browser: the page's key events held as
-// DirectInput bytes, the Gamepad API sampled each refresh, and the extra controls mapped on top.
+// DirectInput bytes, the Gamepad API sampled each refresh, and the arrows, W A S D and pads steering
+// the keypad as on Linux (kit/steering).
 #include <emscripten/html5.h>
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "kit/input.h"
+#include "kit/steering.h"
 #include "kit/web/web_keymap.h"
 #include "kit/web/web_kit.h"
 
@@ -29,19 +32,26 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
-// The first connected pad with the standard layout: left stick on axes 0 and 1, d-pad buttons 12 to
-// 15, the bottom face button 0 fires.
-webkit::PadState samplePads() {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return {};
+// Every connected pad with the standard layout: left stick on axes 0 and 1, d-pad buttons 12 to 15,
+// the south (0) and west (2) face buttons fire.
+void samplePads(std::vector<kit::PadState>& pads) {
+    pads.clear();
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
-        if (pad.numAxes < 2 || pad.numButtons < 16) continue;
-        return webkit::padFromAxes(pad.axis[0], pad.axis[1], pad.digitalButton[12], pad.digitalButton[13],
-                                   pad.digitalButton[14], pad.digitalButton[15], pad.digitalButton[0]);
+        if (pad.numAxes < 2 || pad.numButtons < 16 || std::strcmp(pad.mapping, "standard") != 0) continue;
+        kit::PadState state;
+        state.dpad.up = pad.digitalButton[12];
+        state.dpad.down = pad.digitalButton[13];
+        state.dpad.left = pad.digitalButton[14];
+        state.dpad.right = pad.digitalButton[15];
+        state.stickX = static_cast<float>(pad.axis[0]);
+        state.stickY = static_cast<float>(pad.axis[1]);
+        state.fire = pad.digitalButton[0] || pad.digitalButton[2];
+        pads.push_back(state);
     }
-    return {};
 }
 
 }  // namespace
@@ -62,6 +72,7 @@ void releaseAllKeys() { g_held.fill(0); }
 struct InputDevice::Impl {
     bool created = false;
     std::array<uint8_t, 256> state{};
+    std::vector<kit::PadState> pads;
 };
 
 InputDevice::InputDevice() : impl_(std::make_unique<Impl>()) {}
@@ -78,7 +89,8 @@ int InputDevice::create(InstanceHandle, WindowHandle, int) {
 void InputDevice::refresh() {
     if (!impl_->created) return;
     impl_->state = g_held;
-    webkit::steer(impl_->state.data(), samplePads());
+    samplePads(impl_->pads);
+    kit::addSteering(impl_->state.data(), impl_->pads.data(), impl_->pads.size());
 }
 
 uint8_t InputDevice::keyState(uint16_t scanCode) const {

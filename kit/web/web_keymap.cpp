@@ -1,9 +1,7 @@
-// kit/web/web_keymap.cpp -- KeyboardEvent.code to DIK_ codes, and the extra controls onto the keypad.
+// kit/web/web_keymap.cpp -- KeyboardEvent.code to DIK_ codes.
 #include "kit/web/web_keymap.h"
 
 #include <cstring>
-
-#include "kit/input.h"
 
 namespace webkit {
 
@@ -46,20 +44,6 @@ constexpr KeyPair Keys[] = {
     {"ContextMenu", 0xDD},
 };
 
-constexpr uint8_t KeyUp = 0xC8;
-constexpr uint8_t KeyDown = 0xD0;
-constexpr uint8_t KeyLeft = 0xCB;
-constexpr uint8_t KeyRight = 0xCD;
-constexpr uint8_t KeyW = 0x11;
-constexpr uint8_t KeyA = 0x1E;
-constexpr uint8_t KeyS = 0x1F;
-constexpr uint8_t KeyD = 0x20;
-
-// Past half-way the stick points; a worn stick resting a little off centre holds nothing.
-constexpr double StickThreshold = 0.5;
-
-bool held(const uint8_t keys[256], uint8_t code) { return (keys[code] & KeyHeld) != 0; }
-
 }  // namespace
 
 uint8_t directInputCode(const char* code) {
@@ -76,33 +60,6 @@ bool isGameKey(const char* code) {
     for (const char* key : Scrolling)
         if (std::strcmp(key, code) == 0) return true;
     return false;
-}
-
-PadState padFromAxes(double axisX, double axisY, bool dpadUp, bool dpadDown, bool dpadLeft, bool dpadRight,
-                     bool fireButton) {
-    PadState pad;
-    pad.up = dpadUp || axisY < -StickThreshold;
-    pad.down = dpadDown || axisY > StickThreshold;
-    pad.left = dpadLeft || axisX < -StickThreshold;
-    pad.right = dpadRight || axisX > StickThreshold;
-    pad.fire = fireButton;
-    return pad;
-}
-
-void steer(uint8_t keys[256], const PadState& pad) {
-    bool up = pad.up || held(keys, KeyUp) || held(keys, KeyW);
-    bool down = pad.down || held(keys, KeyDown) || held(keys, KeyS);
-    bool left = pad.left || held(keys, KeyLeft) || held(keys, KeyA);
-    bool right = pad.right || held(keys, KeyRight) || held(keys, KeyD);
-    if (up && down) up = down = false;
-    if (left && right) left = right = false;
-    uint16_t keypad = 0;
-    if (up) keypad = right ? KeyNumpad9 : left ? KeyNumpad7 : KeyNumpad8;
-    else if (down) keypad = right ? KeyNumpad3 : left ? KeyNumpad1 : KeyNumpad2;
-    else if (right) keypad = KeyNumpad6;
-    else if (left) keypad = KeyNumpad4;
-    if (keypad != 0) keys[keypad] = KeyHeld;
-    if (pad.fire) keys[KeyLeftShift] = KeyHeld;
 }
 
 }  // namespace webkit
