@@ -77,20 +77,7 @@ void closeAll() {
 }  // namespace
 
 uint32_t sendCommand(const char* command, WindowHandle) {
-    if (command == nullptr) return kit::MciUnrecognizedCommand;
-    const kit::MusicCommand parsed = kit::parseMusicCommand(command);
-    switch (parsed.kind) {
-    case kit::MusicCommand::Kind::CloseAll:
-        closeAll();
-        return kit::MciOk;
-    case kit::MusicCommand::Kind::Open:
-        return open(parsed);
-    case kit::MusicCommand::Kind::Play:
-        return play(parsed);
-    case kit::MusicCommand::Kind::Unknown:
-        break;
-    }
-    return kit::MciUnrecognizedCommand;
+    return kit::runMusicCommand(command, kit::Sequencer{closeAll, open, play});
 }
 
 }  // namespace musicdev
