@@ -49,15 +49,26 @@ void toRgba(const uint8_t* pixels, int32_t pitch, int width, int height, const P
         toRgbaReference(pixels, pitch, width, height, format, palette, rgba);
         return;
     }
-    // Bytes B, G, R, X in memory become R, G, B, 255: one word swizzle per pixel.
+    // Bytes B, G, R, X in memory become R, G, B, 255: one byte shuffle of four pixels at a time
+    // (a single instruction with WebAssembly's vectors), the last few pixels of a row one by one.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
         uint8_t* out = rgba + static_cast<ptrdiff_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x) {
-            uint32_t value;
-            std::memcpy(&value, row + x * 4, 4);
-            const uint32_t swapped = ((value >> 16) & 0xFFu) | (value & 0xFF00u) | ((value & 0xFFu) << 16) | 0xFF000000u;
-            std::memcpy(out + x * 4, &swapped, 4);
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Bytes16 quad;
+            std::memcpy(&quad, row + x * 4, 16);
+            const Bytes16 swapped =
+                __builtin_shufflevector(quad, quad, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15) | opaque;
+            std::memcpy(out + x * 4, &swapped, 16);
+        }
+        for (; x < width; ++x) {
+            out[x * 4 + 0] = row[x * 4 + 2];
+            out[x * 4 + 1] = row[x * 4 + 1];
+            out[x * 4 + 2] = row[x * 4 + 0];
+            out[x * 4 + 3] = 0xFF;
         }
     }
 }
