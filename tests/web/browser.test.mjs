@@ -1,6 +1,6 @@
 // browser.test.mjs -- the page in the system's headless Chromium: the click starts the game, the
-// canvas equals quazo-replay's picture of the same frame, the keys, the sound and the tune, the
-// display switch, a missing data file, Esc, and the pace.
+// canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page),
+// the sound and the tune, the display switch, a missing data file, Esc, the pace and a hidden tab.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -78,6 +78,14 @@ for (const { key, axis } of [{ key: 'Numpad2', axis: 'y' }, { key: 'ArrowRight',
   });
 }
 
+test('keys the game uses do not scroll the page', async (t) => {
+  const page = await playing(t);
+  await page.evaluate(() => { document.body.style.height = '5000px'; });
+  for (const key of ['ArrowDown', 'PageDown', 'Space', 'Numpad2', 'End']) await page.keyboard.press(key);
+  await sleep(300);  // scrolling is smooth: give it time to show
+  assert.equal(await page.evaluate(() => window.scrollY), 0);
+});
+
 test('Left Shift fires and a Web Audio voice starts', async (t) => {
   const page = await playing(t);
   await waitForFrames(page, 10);
@@ -154,4 +162,23 @@ test('the game runs at 60 frames a second', async (t) => {
   const to = await sample();
   const rate = ((to.frame - from.frame) * 1000) / (to.at - from.at);
   assert.ok(Math.abs(rate - 60) < 3, `${rate.toFixed(1)} frames a second`);
+});
+
+test('a hidden tab pauses the game and it resumes without a burst', async (t) => {
+  const page = await playing(t);
+  await waitForFrames(page, 10);
+  // As the browser does when the tab goes to the background.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const paused = await frames(page);
+  await sleep(1000);
+  assert.equal(await frames(page), paused, 'no frame while hidden');
+  await setHidden(false);
+  await sleep(500);
+  const resumed = (await frames(page)) - paused;
+  assert.ok(resumed > 15 && resumed < 45, `${resumed} frames in the half second after (60 would be a burst)`);
 });
