@@ -57,3 +57,4 @@ KitResult runFrame();
 // Alt+Enter: flips g_fullScreen, releases the game, sets the display up anew, makes a new background
 // and reloads the game. Without a game it does nothing. Answers 0.
 int switchDisplayMode();
+

@@ -78,4 +78,21 @@ MusicCommand parseMusicCommand(const std::string& text) {
     return command;
 }
 
+uint32_t runMusicCommand(const char* text, const Sequencer& sequencer) {
+    if (text == nullptr) return MciUnrecognizedCommand;
+    const MusicCommand command = parseMusicCommand(text);
+    switch (command.kind) {
+    case MusicCommand::Kind::CloseAll:
+        sequencer.closeAll();
+        return MciOk;
+    case MusicCommand::Kind::Open:
+        return sequencer.open(command);
+    case MusicCommand::Kind::Play:
+        return sequencer.play(command);
+    case MusicCommand::Kind::Unknown:
+        break;
+    }
+    return MciUnrecognizedCommand;
+}
+
 }  // namespace kit

@@ -37,4 +37,15 @@ bool isStandardMidiFile(const std::vector<uint8_t>& bytes);
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
 
+// A sequencer's three operations, for the back ends that carry the commands out themselves.
+struct Sequencer {
+    void (*closeAll)();
+    uint32_t (*open)(const MusicCommand& command);
+    uint32_t (*play)(const MusicCommand& command);
+};
+
+// Parses a command string and hands it to the sequencer's operation: "close all" answers MciOk, open
+// and play what the sequencer answers, anything else (a null string too) MciUnrecognizedCommand.
+uint32_t runMusicCommand(const char* text, const Sequencer& sequencer);
+
 }  // namespace kit

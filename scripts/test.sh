@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/test.sh -- installs what is missing, then builds and runs every test: the dev build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the release build (optimised code can fail where
-# the debug build passes), the map reader's fuzz run, and the Windows programs under Wine. Each run
-# takes its own displays and folders, so clones on one machine can test at once.
+# the debug build passes), the readers' fuzz runs, the browser build with its tests in headless
+# Chromium, and the Windows programs under Wine. Each run takes its own displays, ports and folders,
+# so clones on one machine can test at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh test
@@ -15,6 +16,9 @@ ctest --preset dev -j "$jobs"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+
+scripts/web.sh --no-serve
+ctest --preset web
 
 if [ -x fuzz/run.sh ]; then fuzz/run.sh "${QUAZO_FUZZ_SECONDS:-60}"; fi
 if [ -x tests/win32/run.sh ]; then tests/win32/run.sh; fi

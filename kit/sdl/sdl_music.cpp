@@ -104,20 +104,7 @@ uint32_t play(const kit::MusicCommand& command) {
 }  // namespace
 
 uint32_t sendCommand(const char* command, WindowHandle /*notifyWindow*/) {
-    if (command == nullptr) return kit::MciUnrecognizedCommand;
-    const kit::MusicCommand parsed = kit::parseMusicCommand(command);
-    switch (parsed.kind) {
-    case kit::MusicCommand::Kind::CloseAll:
-        closeAll();
-        return kit::MciOk;
-    case kit::MusicCommand::Kind::Open:
-        return open(parsed);
-    case kit::MusicCommand::Kind::Play:
-        return play(parsed);
-    case kit::MusicCommand::Kind::Unknown:
-        break;
-    }
-    return kit::MciUnrecognizedCommand;
+    return kit::runMusicCommand(command, kit::Sequencer{closeAll, open, play});
 }
 
 }  // namespace musicdev

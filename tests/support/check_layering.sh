@@ -21,15 +21,15 @@ for folder in "${!forbidden[@]}"; do
     fi
   done
 done
-plat=$(grep -rnE '#[[:space:]]*include[[:space:]]*[<"](windows\.h|ddraw\.h|dinput\.h|dsound\.h|mmsystem\.h|SDL)' game actors map kit/*.h kit/*.cpp 2>/dev/null)
+plat=$(grep -rnE '#[[:space:]]*include[[:space:]]*[<"](windows\.h|ddraw\.h|dinput\.h|dsound\.h|mmsystem\.h|SDL|emscripten)' game actors map kit/*.h kit/*.cpp 2>/dev/null)
 if [ -n "$plat" ]; then
   echo "platform headers outside the back ends:"; echo "$plat"; status=1
 fi
 # files: the folders they may not include
 declare -A private=(
-  ["game actors map kit/*.h kit/*.cpp"]="kit/soft kit/sdl kit/win32"
-  ["kit/soft/*.h kit/soft/*.cpp"]="kit/soft/headless kit/sdl kit/win32"
-  ["app/*.h app/*.cpp"]="app/sdl app/win32 app/headless"
+  ["game actors map kit/*.h kit/*.cpp"]="kit/soft kit/sdl kit/web kit/win32"
+  ["kit/soft/*.h kit/soft/*.cpp"]="kit/soft/headless kit/sdl kit/web kit/win32"
+  ["app/*.h app/*.cpp"]="app/sdl app/web app/win32 app/headless"
 )
 for files in "${!private[@]}"; do
   for other in ${private[$files]}; do

@@ -1,12 +1,10 @@
 // kit/soft/headless/sound_device.cpp -- the headless sound and music devices: buffers that "play"
 // for their data's length on a clock the test moves, and a sequencer that checks its file.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kit/bytes.h"
 #include "kit/music_command.h"
 #include "kit/resources.h"
 #include "kit/sound.h"

@@ -1,0 +1,76 @@
+// kit/web/web_picture.cpp -- back buffer pixels as RGBA, once per frame before the canvas takes them.
+#include "kit/web/web_picture.h"
+
+#include <cstring>
+
+#include "kit/pixel_format.h"
+
+namespace webkit {
+
+namespace {
+
+uint32_t readPixel(const uint8_t* p, int bytesPerPixel) {
+    uint32_t value = 0;
+    std::memcpy(&value, p, static_cast<size_t>(bytesPerPixel));  // little-endian, as the soft kit stores
+    return value;
+}
+
+bool isXrgb8888(const PixelFormat& format) {
+    return format.bitsPerPixel == 32 && format.redMask == 0xFF0000u && format.greenMask == 0x00FF00u &&
+           format.blueMask == 0x0000FFu;
+}
+
+}  // namespace
+
+void toRgbaReference(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+                     const PaletteEntry* palette, uint8_t* rgba) {
+    const int bytesPerPixel = format.bytesPerPixel();
+    const kit::RgbUnpacker unpacker(format);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x, rgba += 4) {
+            const uint32_t value = readPixel(row + x * bytesPerPixel, bytesPerPixel);
+            if (format.isPalettised()) {
+                const PaletteEntry entry = palette != nullptr ? palette[value & 0xFF] : PaletteEntry{};
+                rgba[0] = entry.red;
+                rgba[1] = entry.green;
+                rgba[2] = entry.blue;
+            } else {
+                unpacker.unpack(value, rgba[0], rgba[1], rgba[2]);
+            }
+            rgba[3] = 0xFF;
+        }
+    }
+}
+
+void toRgba(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
+            const PaletteEntry* palette, uint8_t* rgba) {
+    if (!isXrgb8888(format)) {
+        toRgbaReference(pixels, pitch, width, height, format, palette, rgba);
+        return;
+    }
+    // Bytes B, G, R, X in memory become R, G, B, 255: one byte shuffle of four pixels at a time
+    // (a single instruction with WebAssembly's vectors), the last few pixels of a row one by one.
+    using Bytes16 = uint8_t __attribute__((vector_size(16)));
+    const Bytes16 opaque = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+        uint8_t* out = rgba + static_cast<ptrdiff_t>(y) * width * 4;
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            Bytes16 quad;
+            std::memcpy(&quad, row + x * 4, 16);
+            const Bytes16 swapped =
+                __builtin_shufflevector(quad, quad, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15) | opaque;
+            std::memcpy(out + x * 4, &swapped, 16);
+        }
+        for (; x < width; ++x) {
+            out[x * 4 + 0] = row[x * 4 + 2];
+            out[x * 4 + 1] = row[x * 4 + 1];
+            out[x * 4 + 2] = row[x * 4 + 0];
+            out[x * 4 + 3] = 0xFF;
+        }
+    }
+}
+
+}  // namespace webkit

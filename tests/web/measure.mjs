@@ -1,0 +1,89 @@
+// measure.mjs -- the web build's measurements, as ratios to what this machine does natively in the
+// same run: the frame of the 1000-wanderer game in Chromium (median of 2000: update, draw, present)
+// against quazo-replay's; the download of the program; the time from the click to the first frame.
+// Only the download has a limit here; times are reported, never tested.
+import { execFileSync } from 'node:child_process';
+import { statSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { launchBrowser, startServer, openGame, distDir } from './harness.mjs';
+
+const Frames = 2000;
+const DownloadLimit = 1000000;  // bytes of quazo.wasm + quazo.js, before data and SoundFont
+// Rounds of both, one after the other, and the best of each: a machine shared with other work slows
+// one run or another, never speeds one up.
+const Rounds = 3;
+// Chromium first runs WebAssembly from its baseline compiler and swaps in the optimised code a little
+// later, in the background; the frames before that are not the game's steady pace.
+const WarmUpFrames = 500;
+const SettleMs = 2000;
+
+const replay = process.env.QUAZO_REPLAY;
+
+// The native frame: a replay of Frames + 1 frames less one of a single frame (start-up and the end),
+// per frame.
+function nativeFrameMs() {
+  const time = (frames) => {
+    const start = process.hrtime.bigint();
+    execFileSync(replay, ['--frames', String(frames), '--wanderers', '1000']);
+    return Number(process.hrtime.bigint() - start) / 1e6;
+  };
+  return (time(Frames + 1) - time(1)) / Frames;
+}
+
+async function browserRun(browser, server, query, bench) {
+  const { page, phase } = await openGame(browser, server.url + query);
+  try {
+    if (phase !== 'running') throw new Error('the game did not start: ' + await page.evaluate(() => window.quazoPage.failure));
+    await page.waitForFunction(() => window.quazoPage.firstFrameMs !== undefined, { timeout: 10000 });
+    const firstFrameMs = await page.evaluate(() => window.quazoPage.firstFrameMs);
+    if (!bench) return { firstFrameMs };
+    await new Promise((resolve) => setTimeout(resolve, SettleMs));
+    await page.evaluate((warmUp) => window.quazoPage.game._quazo_bench(warmUp), WarmUpFrames);
+    let median = Infinity;
+    let mean = Infinity;
+    for (let round = 0; round < Rounds; ++round) {
+      const run = await page.evaluate((n) => {
+        const game = window.quazoPage.game;
+        return { median: game._quazo_bench(n), mean: game._quazo_bench_mean() };
+      }, Frames);
+      median = Math.min(median, run.median);
+      mean = Math.min(mean, run.mean);
+      if (replay) native = Math.min(native, nativeFrameMs());
+    }
+    return { firstFrameMs, median, mean };
+  } finally {
+    await page.close();
+  }
+}
+
+const download = ['quazo.wasm', 'quazo.js'].reduce((sum, name) => sum + statSync(join(distDir, name)).size, 0);
+console.log(`download: quazo.wasm + quazo.js = ${download} bytes (limit ${DownloadLimit})`);
+
+let native = Infinity;
+const server = await startServer();
+const browser = await launchBrowser();
+let crowd;
+let standard;
+try {
+  standard = await browserRun(browser, server, '', false);
+  crowd = await browserRun(browser, server, '?crowd', true);
+} finally {
+  await browser.close();
+  server.stop();
+}
+console.log(`click to first frame: ${standard.firstFrameMs.toFixed(1)} ms (50 wanderers), ` +
+            `${crowd.firstFrameMs.toFixed(1)} ms (1000 wanderers)`);
+if (replay) {
+  console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms ` +
+              `(mean ${crowd.mean.toFixed(3)} ms) over ${Frames}, native replay ${native.toFixed(3)} ms; best of ${Rounds}`);
+  console.log(`ratio Chromium / native: ${(crowd.median / native).toFixed(2)} (median), ` +
+              `${(crowd.mean / native).toFixed(2)} (mean); aim at most 2`);
+} else {
+  console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms; ` +
+              'no native replay named (QUAZO_REPLAY), so no ratio');
+}
+if (download > DownloadLimit) {
+  console.error(`the download is over its limit: ${download} > ${DownloadLimit}`);
+  process.exit(1);
+}
