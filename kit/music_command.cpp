@@ -2,7 +2,10 @@
 #include "kit/music_command.h"
 
 #include <cctype>
+#include <cstring>
 #include <vector>
+
+#include "kit/bytes.h"
 
 namespace kit {
 
@@ -65,6 +68,14 @@ MusicCommand parseMusicCommand(const std::string& text) {
         command.kind = MusicCommand::Kind::Play;
     }
     return command;
+}
+
+bool isStandardMidiFile(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
+    const uint32_t length = be32(bytes + 4);
+    const unsigned format = be16(bytes + 8);
+    const unsigned tracks = be16(bytes + 10);
+    return length >= 6 && format <= 2 && tracks >= 1;
 }
 
 }  // namespace kit

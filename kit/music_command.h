@@ -2,6 +2,7 @@
 // out themselves (SDL_mixer, the headless sequencer); Windows hands them to MCI as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,5 +32,9 @@ struct MusicCommand {
 // Reads "close all", "open FILE type sequencer alias NAME" and "play NAME [from 0] [notify]"; words
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
+
+// The sequencer's check of a tune: "MThd", a header length of at least 6, format 0 to 2 and at least
+// one track. The headless sequencer refuses other files with MciInvalidFile.
+bool isStandardMidiFile(const uint8_t* bytes, size_t size);
 
 }  // namespace kit

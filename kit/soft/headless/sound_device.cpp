@@ -1,12 +1,10 @@
 // kit/soft/headless/sound_device.cpp -- the headless sound and music devices: buffers that "play"
 // for their data's length on a clock the test moves, and a sequencer that checks its file.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kit/bytes.h"
 #include "kit/music_command.h"
 #include "kit/resources.h"
 #include "kit/sound.h"
@@ -167,22 +165,12 @@ namespace musicdev {
 
 namespace {
 
-// A Standard MIDI File starts with "MThd", a header length of at least 6, format 0 to 2 and at
-// least one track.
-bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
-    const uint32_t length = kit::be32(&bytes[4]);
-    const unsigned format = kit::be16(&bytes[8]);
-    const unsigned tracks = kit::be16(&bytes[10]);
-    return length >= 6 && format <= 2 && tracks >= 1;
-}
-
 uint32_t openSequencer(const kit::MusicCommand& command) {
     if (!g_midiAvailable) return kit::MciDeviceNotInstalled;
     if (!g_musicAlias.empty()) return kit::MciDuplicateAlias;
     std::vector<uint8_t> bytes;
     if (!kit::readWholeFile(command.file, bytes, 16u << 20)) return kit::MciFileNotFound;
-    if (!isStandardMidiFile(bytes)) return kit::MciInvalidFile;
+    if (!kit::isStandardMidiFile(bytes.data(), bytes.size())) return kit::MciInvalidFile;
     g_musicAlias = command.alias;
     return kit::MciOk;
 }
