@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/music_command.h"
+#include "kit/resources.h"
 #include "kit/sdl/sdl_mixer_link.h"
 #include "kit/sdl/sdl_soundfont.h"
 #include "kit/sound_device.h"
@@ -31,8 +32,9 @@ void closeAll() {
     sdlkit::releaseMixer();
 }
 
+// Only a regular file: SDL_mixer would wait forever on a named pipe and misread a folder.
 bool fileExists(const std::string& name) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
+    std::FILE* file = kit::openRegularFile(name.c_str());
     if (file == nullptr) return false;
     std::fclose(file);
     return true;

@@ -12,6 +12,7 @@
 #include "kit/soft/headless/headless.h"
 #include "map/tile_map.h"
 #include "support/data_folder.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -58,7 +59,13 @@ struct ChainCase {
     bool soundDevice;
     bool ready;
     StartStep failed;
+    // What stands in place of the missing file: nothing, or something that is not a regular file,
+    // which every reader must take as missing (a named pipe made them wait forever).
+    const testsupport::NotAFile* inPlace = nullptr;
 };
+
+const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
+const testsupport::NotAFile Folder = testsupport::NotAFile::Folder;
 
 class ChainTest : public LifecycleTest, public ::testing::WithParamInterface<ChainCase> {};
 
@@ -68,6 +75,8 @@ TEST_P(ChainTest, StopsAtTheFirstFailingLink) {
     headless::setSoundDeviceAvailable(c.soundDevice);
     DataFolder data;
     if (c.missingFile) data.remove(c.missingFile);
+    if (c.missingFile && c.inPlace) ASSERT_TRUE(testsupport::putInPlace(data.path() / c.missingFile, *c.inPlace));
+    testsupport::HangGuard guard;
     CGame game(&screen, nullptr, nullptr, 3);
     EXPECT_EQ(game.isReady(), c.ready);
     EXPECT_EQ(game.failedStep(), c.failed);
@@ -84,7 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"NoSoundDevice", nullptr, true, false, true, StartStep::None},
                       // A sheet whose bitmap is missing is still made and draws nothing.
                       ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None},
-                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None}),
+                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None},
+                      ChainCase{"MapIsAPipe", "Map.fmp", true, true, false, StartStep::Map, &Pipe},
+                      ChainCase{"MapIsAFolder", "Map.fmp", true, true, false, StartStep::Map, &Folder},
+                      ChainCase{"MusicIsAPipe", "Music.Mid", true, true, false, StartStep::Music, &Pipe},
+                      ChainCase{"MusicIsAFolder", "Music.Mid", true, true, false, StartStep::Music, &Folder},
+                      ChainCase{"ShotIsAPipe", "BLASTER.WAV", true, true, true, StartStep::None, &Pipe},
+                      ChainCase{"HeroSheetIsAPipe", "Hero.BMP", true, true, true, StartStep::None, &Pipe},
+                      ChainCase{"BulletSheetIsAFolder", "Bullet.BMP", true, true, true, StartStep::None, &Folder},
+                      ChainCase{"ExplosionSheetIsAPipe", "Explosio.BMP", true, true, true, StartStep::None, &Pipe}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, ChainStoppedBeforeTheMusicNeverTouchesTheSequencer) {

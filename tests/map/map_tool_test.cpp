@@ -10,6 +10,7 @@
 #include <string>
 
 #include "map_fixtures.h"
+#include "support/special_files.h"
 
 using namespace maptest;
 
@@ -73,13 +74,21 @@ TEST_F(ToolFixture, InfoDescribesAGoodMap) {
 }
 
 TEST_F(ToolFixture, ExitCodes) {
+    testsupport::ScratchFolder scratch;
+    const std::filesystem::path pipe = scratch.path() / "Map.fmp";
+    const std::filesystem::path folder = scratch.path() / "folder.fmp";
+    ASSERT_TRUE(testsupport::putInPlace(pipe, testsupport::NotAFile::Pipe));
+    ASSERT_TRUE(testsupport::putInPlace(folder, testsupport::NotAFile::Folder));
     struct Row {
         std::string arguments;
         int code;
         const char* says;
     } rows[] = {
         {"info " + bad.path, 3, "status 2: form length"},
-        {"info no-such-map.fmp", 4, "status 3"},
+        {"info no-such-map.fmp", 4, "no-such-map.fmp: status 3"},
+        // A named pipe made the tool wait for a writer forever; a folder was misread.
+        {"info " + pipe.string(), 4, "Map.fmp: status 3: cannot open"},
+        {"render " + folder.string() + " " + picture.path, 4, "folder.fmp: status 3: cannot open"},
         {"", 1, "no command"},
         {"paint " + good.path, 1, "unknown command"},
         {"render " + good.path + " " + picture.path + " --depth 12", 1, "bad value for --depth"},
@@ -89,6 +98,7 @@ TEST_F(ToolFixture, ExitCodes) {
         {"flags " + good.path, 1, "flags takes"},
         {"render " + bad.path + " " + picture.path, 3, "status 2"},
     };
+    testsupport::HangGuard guard;
     for (const Row& row : rows) {
         ToolRun run = tool(row.arguments);
         EXPECT_EQ(run.code, row.code) << row.arguments << ": " << run.out;
