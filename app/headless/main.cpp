@@ -73,6 +73,14 @@ std::string whyNotReady() {
     return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
 }
 
+// After a display switch that left nothing to run: the set-up, or the reload step that failed.
+std::string whySwitchFailed() {
+    if (!g_screen || !g_screen->isOpen()) return "the display could not be set up again";
+    if (!g_background) return "the background could not be made again";
+    if (!g_game) return "the game is gone";
+    return std::string("the reload step '") + stepName(g_game->failedStep()) + "' failed";
+}
+
 int soundsStartedSoFar() {
     return g_game && g_game->soundSystem ? headless::soundsStarted(*g_game->soundSystem) : 0;
 }
@@ -148,6 +156,14 @@ int run(const replay::Options& options) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         for (int switchFrame : options.switchAt) {
             if (switchFrame == frame) switchDisplayMode();
+        }
+        // Only a display switch can leave no game to run (a data file gone during the run): the run
+        // ends here, and no picture is saved, since the last one shows the game before the switch.
+        if (!canRunFrame()) {
+            std::fprintf(stderr, "%s: the display switch before frame %d failed: %s\n", ProgramName, frame,
+                         whySwitchFailed().c_str());
+            shutDown();
+            return 2;
         }
         runFrame();
         // Audio time follows the frames at a fixed 60 per second, so sample reuse is the same each run.
