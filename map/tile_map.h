@@ -67,6 +67,9 @@ public:
 
     void resetAnimations();
     void updateAnimations();
+    // Exactly what `ticks` calls of updateAnimations leave, worked out from each animation's period
+    // in time independent of `ticks` (quazo-map render --ticks).
+    void advanceAnimations(int64_t ticks);
 
     // Paint the view: 0, or -1 when a blit inside the view's interior failed.
     int drawBackground(Surface& target);
