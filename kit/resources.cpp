@@ -70,32 +70,33 @@ std::FILE* openRegularFile(const char* path) {
     return file;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize) {
-    std::FILE* file = openRegularFile(path.c_str());
+bool readWholeStream(std::FILE* file, std::vector<uint8_t>& bytes, size_t maxSize) {
     if (file == nullptr) return false;
     // Read in pieces rather than trusting a size query, so a file that changes while it is read
     // fails cleanly and one larger than maxSize is refused without a huge buffer.
     std::vector<uint8_t> data;
     uint8_t chunk[65536];
-    bool ok = true;
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file);
         if (got > 0) {
-            if (data.size() + got > maxSize) {
-                ok = false;
-                break;
-            }
+            if (data.size() + got > maxSize) return false;
             data.insert(data.end(), chunk, chunk + got);
         }
         if (got < sizeof chunk) {
-            ok = std::ferror(file) == 0;
+            if (std::ferror(file) != 0) return false;
             break;
         }
     }
-    std::fclose(file);
-    if (!ok) return false;
     bytes.swap(data);
     return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize) {
+    std::FILE* file = openRegularFile(path.c_str());
+    if (file == nullptr) return false;
+    const bool ok = readWholeStream(file, bytes, maxSize);
+    std::fclose(file);
+    return ok;
 }
 
 }  // namespace kit

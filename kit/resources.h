@@ -27,6 +27,10 @@ bool readResourceOrFile(const char* name, std::vector<uint8_t>& bytes, size_t ma
 // with null. Every reader of the game's data files and of the tools' maps opens through this.
 std::FILE* openRegularFile(const char* path);
 
+// What is left of an open stream, a pipe too; false on a read error or more than maxSize bytes, which
+// leave bytes as they were.
+bool readWholeStream(std::FILE* file, std::vector<uint8_t>& bytes, size_t maxSize);
+
 // A whole regular file; false when it cannot be opened or is larger than maxSize.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
 

@@ -113,8 +113,12 @@ int run(const replay::Options& options) {
 
     std::vector<headless::KeySpan> keySchedule;
     if (!options.keysPath.empty()) {
+        // A key script is no data file: it may come through a pipe (--keys <(...)).
         std::vector<uint8_t> bytes;
-        if (!kit::readWholeFile(fromStartFolder(startFolder, options.keysPath), bytes, MaxKeyScriptSize)) {
+        std::FILE* keys = std::fopen(fromStartFolder(startFolder, options.keysPath).c_str(), "rb");
+        const bool read = keys != nullptr && kit::readWholeStream(keys, bytes, MaxKeyScriptSize);
+        if (keys != nullptr) std::fclose(keys);
+        if (!read) {
             return usageError("cannot read the key script '" + options.keysPath + "'");
         }
         std::string error;
