@@ -256,13 +256,19 @@ struct FailureCase {
     const char* removeFile;
     int exitCode;
     const char* errorPart;
+    // In place of the removed file: nothing, or what is not a regular file (a pipe hung the start).
+    const testsupport::NotAFile* inPlace = nullptr;
 };
+
+const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
 
 class ReplayOutcome : public ReplayProgram, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReplayOutcome, ExitsWithItsCodeAndOneLineReason) {
     const FailureCase& c = GetParam();
     if (c.removeFile) fs::remove(fixture.path() / c.removeFile);
+    if (c.removeFile && c.inPlace) ASSERT_TRUE(testsupport::putInPlace(fixture.path() / c.removeFile, *c.inPlace));
+    testsupport::HangGuard guard;
     const Outcome outcome = runProgram(QUAZO_REPLAY, data() + " " + c.args, scratch);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_NE(outcome.err.find(c.errorPart), std::string::npos) << outcome.err;
@@ -274,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"UsageError", "--frames x", nullptr, 1, "--frames"},
                       FailureCase{"MissingKeyScript", "--keys /nonexistent/keys.txt", nullptr, 1, "keys.txt"},
                       FailureCase{"MissingMap", "--frames 2", "Map.fmp", 2, "map"},
-                      FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"}),
+                      FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"},
+                      FailureCase{"MapIsAPipe", "--frames 2", "Map.fmp", 2, "'map (Map.fmp)' failed", &Pipe},
+                      FailureCase{"KeyScriptIsAFolder", "--keys /", nullptr, 1, "cannot read the key script '/'"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A data file gone during a run: the replay went on with no game and exited 0, and a later --shot
