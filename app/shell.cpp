@@ -67,6 +67,13 @@ std::string startFailure() {
     return std::string("the start-up step '") + stepName(g_game->failedStep()) + "' failed";
 }
 
+std::string switchFailure() {
+    if (!g_screen || !g_screen->isOpen()) return "the display could not be set up again";
+    if (!g_background) return "the background could not be made again";
+    if (!g_game) return "the game is gone";
+    return std::string("the reload step '") + stepName(g_game->failedStep()) + "' failed";
+}
+
 void shutDown() {
     deleteAndClear(g_game);
     deleteAndClear(g_background);

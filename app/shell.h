@@ -43,6 +43,9 @@ int startUp(const ShellSetup& setup);
 // "the start-up step 'map (Map.fmp)' failed". Called by the entry points before shutDown.
 std::string startFailure();
 
+// Why a display switch left no frame to run: the set-up, or the reload step that failed.
+std::string switchFailure();
+
 // Deletes the game, then the background, then the Screen (which restores the display mode). A second
 // call finds nothing to free.
 void shutDown();

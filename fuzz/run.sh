@@ -1,19 +1,63 @@
 #!/bin/sh
-# fuzz/run.sh [SECONDS] -- builds the map reader's fuzz target with clang into build/fuzz and runs it
-# (default 60 s); fails on any crash, leak, timeout or memory blow-up.
+# fuzz/run.sh [SECONDS] [TARGET...] -- builds the fuzz targets with clang into build/fuzz and runs
+# each for SECONDS (default 30), all at once; fails on any crash, leak, timeout or memory blow-up.
+# Targets: map_reader bitmap_reader wav_sample music_check key_script (default: all).
 set -eu
-seconds="${1:-60}"
+seconds="${1:-30}"
+[ $# -gt 0 ] && shift
+targets="${*:-map_reader bitmap_reader wav_sample music_check key_script}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUAZO_FUZZ=ON -DQUAZO_SANITIZE=ON -DQUAZO_TESTS=OFF -DQUAZO_BENCH=OFF -DQUAZO_SDL=OFF >/dev/null
-ninja -C "$build" map_reader_fuzz map_fuzz_seeds
+binaries=map_fuzz_seeds\ reader_fuzz_seeds
+for target in $targets; do binaries="$binaries ${target}_fuzz"; done
+# shellcheck disable=SC2086 # one word per program
+ninja -C "$build" $binaries
 
-corpus="$build/corpus/map"
-mkdir -p "$corpus"
-"$build/bin/map_fuzz_seeds" "$corpus"
-cd "$build"
-"$build/bin/map_reader_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -print_final_stats=1 "$corpus"
+corpus="$build/corpus"
+mkdir -p "$corpus/map" "$corpus/bitmap" "$corpus/wav" "$corpus/music" "$corpus/keys"
+"$build/bin/map_fuzz_seeds" "$corpus/map"
+"$build/bin/reader_fuzz_seeds" "$corpus"
+cp "$root/docs/walk-and-fire.keys" "$corpus/keys/"
+
+# The corpus folder and the longest input of each target.
+corpus_of() {
+    case "$1" in
+    map_reader) echo "map 16384" ;;
+    bitmap_reader) echo "bitmap 65536" ;;
+    wav_sample) echo "wav 16384" ;;
+    music_check) echo "music 32768" ;;
+    key_script) echo "keys 4096" ;;
+    *) echo "fuzz/run.sh: unknown target $1" >&2; return 1 ;;
+    esac
+}
+
+logs="$build/logs"
+mkdir -p "$logs"
+pids=
+for target in $targets; do
+    set -- $(corpus_of "$target")
+    # Each target runs in its own folder, where libFuzzer leaves any crashing input.
+    mkdir -p "$build/runs/$target"
+    (cd "$build/runs/$target" &&
+        exec "$build/bin/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+            -max_len="$2" -close_fd_mask=3 -print_final_stats=1 "$corpus/$1") >"$logs/$target.log" 2>&1 &
+    pids="$pids $!:$target"
+done
+status=0
+for entry in $pids; do
+    pid=${entry%%:*}
+    target=${entry#*:}
+    if wait "$pid"; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$target.log")
+        echo "fuzz $target: clean, ${runs:-?} runs in ${seconds} s"
+    else
+        echo "fuzz $target: FAILED (log: $logs/$target.log)"
+        tail -n 40 "$logs/$target.log"
+        status=1
+    fi
+done
+exit $status

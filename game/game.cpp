@@ -65,11 +65,23 @@ CGame::~CGame() {
     // input is a member and goes last.
 }
 
+struct CGame::Link {
+    StartStep step;
+    bool (CGame::*run)();
+};
+
+bool CGame::runChain(const Link* links, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!(this->*links[i].run)()) {
+            failedStep_ = links[i].step;
+            return false;
+        }
+    }
+    failedStep_ = StartStep::None;
+    return true;
+}
+
 bool CGame::initialise() {
-    struct Link {
-        StartStep step;
-        bool (CGame::*run)();
-    };
     static const Link chain[] = {
         {StartStep::Sound, &CGame::createSound},
         {StartStep::Input, &CGame::createInput},
@@ -78,14 +90,7 @@ bool CGame::initialise() {
         {StartStep::Music, &CGame::startMusic},
         {StartStep::Actors, &CGame::spawnActors},
     };
-    for (const Link& link : chain) {
-        if (!(this->*link.run)()) {
-            failedStep_ = link.step;
-            return false;
-        }
-    }
-    failedStep_ = StartStep::None;
-    return true;
+    return runChain(chain, sizeof chain / sizeof chain[0]);
 }
 
 bool CGame::createInput() {
@@ -163,7 +168,13 @@ bool CGame::startMusic() {
 }
 
 bool CGame::reload() {
-    return loadSheets() && loadMap() && spawnActors();
+    // A failure names its step, as a failed start does.
+    static const Link chain[] = {
+        {StartStep::Sheets, &CGame::loadSheets},
+        {StartStep::Map, &CGame::loadMap},
+        {StartStep::Actors, &CGame::spawnActors},
+    };
+    return runChain(chain, sizeof chain / sizeof chain[0]);
 }
 
 bool CGame::release() {

@@ -1,6 +1,7 @@
 // game/game.h -- CGame: every resource of the game, its start-up chain, and the per-frame work.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "actors/random.h"
@@ -50,7 +51,8 @@ public:
     void update();
     void draw();
 
-    // The first step of the chain that failed, StartStep::None after a full start.
+    // The first step of the chain that failed, StartStep::None after a full start; after a reload,
+    // the step at which it stopped, or None.
     StartStep failedStep() const { return failedStep_; }
 
     // The game's generator: placement and the wanderers draw from it.
@@ -91,6 +93,10 @@ public:
     int wanderers() const { return wanderers_; }
 
 private:
+    struct Link;
+    // Runs the links in order up to the first that fails, and records it in failedStep_.
+    bool runChain(const Link* links, size_t count);
+
     int wanderers_;
     Random random_;
     StartStep failedStep_ = StartStep::None;

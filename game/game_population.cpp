@@ -12,8 +12,9 @@ namespace {
 
 constexpr int32_t HeroStartX = 160;
 constexpr int32_t HeroStartY = 160;
-// Draws per cell of the map before a placement gives up; generous, so that on any map with a free
-// place the draws are exactly those of an unbounded search.
+// Attempts per cell of the map that the whole crowd may make before the placement gives up: generous,
+// so that on an ordinary map the draws are exactly those of an unbounded search, but one budget for
+// all wanderers, so that a map with almost no free place cannot make start-up grow with the crowd.
 constexpr int64_t AttemptsPerCell = 64;
 
 // True when some cell of the map can take the wanderer; the search below would never end otherwise.
@@ -39,7 +40,7 @@ bool CGame::spawnActors() {
 
     const int32_t cellsWide = map->widthInCells();
     const int32_t cellsHigh = map->heightInCells();
-    const int64_t attemptLimit = AttemptsPerCell * cellsWide * cellsHigh;
+    int64_t attemptsLeft = AttemptsPerCell * cellsWide * cellsHigh;
     bool placeChecked = false;
 
     for (int placed = 0; placed < wanderers_; ++placed) {
@@ -54,7 +55,8 @@ bool CGame::spawnActors() {
             }
         }
         // Two draws per attempt, the column first.
-        for (int64_t attempt = 0; attempt < attemptLimit; ++attempt) {
+        while (attemptsLeft > 0) {
+            --attemptsLeft;
             const int32_t cx = random_.next() % cellsWide;
             const int32_t cy = random_.next() % cellsHigh;
             if (wanderer->canStandAt(cx, cy)) {
@@ -64,7 +66,7 @@ bool CGame::spawnActors() {
                 break;
             }
         }
-        // No place found: the wanderers placed so far stay, this one goes, no more are made.
+        // The budget is spent: the wanderers placed so far stay, this one goes, no more are made.
         if (!found) {
             actors->removeAt(actors->count() - 1);
             break;

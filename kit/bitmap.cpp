@@ -11,9 +11,16 @@ namespace kit {
 
 namespace {
 
-constexpr int MaxSide = 16384;
-// Compressed pictures can claim far more pixels than their file holds; this caps what one costs.
-constexpr int64_t MaxPixels = int64_t{1} << 25;
+// The game's largest picture is the 640 x 480 background and its sheets are smaller. A run-length
+// picture can claim far more pixels than its file holds, and each one read costs its indices (or
+// three bytes of colour), then a surface of up to four bytes a pixel: these limits keep any bitmap
+// the game or the tools read to about 30 MB with its file, where the earlier 16384 x 16384 and
+// 2^25 pixels let a 1 KB file cost 170 MB for each sheet.
+constexpr int MaxSide = 4096;
+constexpr int64_t MaxPixels = int64_t{1} << 21;
+// The largest file such a picture needs (2^21 pixels at 32 bits, headers and colour table) with room
+// to spare; a longer one is refused before it is read.
+constexpr size_t MaxBitmapFileSize = 16u << 20;
 
 constexpr uint32_t BiRgb = 0;
 constexpr uint32_t BiRle8 = 1;
@@ -67,7 +74,7 @@ bool readDibHeader(const uint8_t* data, size_t size, size_t offset, int heightDi
     }
     height /= heightDivisor;
     if (width <= 0 || height <= 0) return refuse(why, "empty picture");
-    if (width > MaxSide || height > MaxSide) return refuse(why, "picture larger than 16384 pixels");
+    if (width > MaxSide || height > MaxSide) return refuse(why, "picture larger than 4096 pixels");
     if (width * height > MaxPixels) return refuse(why, "picture has too many pixels");
     info.width = static_cast<int>(width);
     info.height = static_cast<int>(height);
@@ -240,7 +247,7 @@ bool readBitmap(const uint8_t* data, size_t size, Bitmap& bitmap, std::string* w
 
 bool loadBitmap(const char* name, Bitmap& bitmap, std::string* why) {
     std::vector<uint8_t> bytes;
-    if (!readResourceOrFile(name, bytes)) return refuse(why, "no resource or file of that name");
+    if (!readResourceOrFile(name, bytes, MaxBitmapFileSize)) return refuse(why, "no resource or file of that name, or one too large");
     return readBitmap(bytes.data(), bytes.size(), bitmap, why);
 }
 

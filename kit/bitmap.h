@@ -26,11 +26,11 @@ struct Bitmap {
 };
 
 // Reads a BMP file held in memory: 1-, 4-, 8- and 24-bit pixels (and 32-bit BI_RGB), uncompressed,
-// RLE8 or RLE4, bottom-up or top-down. A damaged or truncated file, or one larger than 16384 pixels
-// in either direction, is refused with a reason.
+// RLE8 or RLE4, bottom-up or top-down. A damaged or truncated file, or one larger than 4096 pixels
+// in either direction or than 2^21 pixels in all, is refused with a reason.
 bool readBitmap(const uint8_t* data, size_t size, Bitmap& bitmap, std::string* why = nullptr);
 
-// The named bitmap: the resource of that name, else the file.
+// The named bitmap: the resource of that name, else the file (a regular file of at most 16 MB).
 bool loadBitmap(const char* name, Bitmap& bitmap, std::string* why = nullptr);
 
 // The first image of an ICO file as width * height * 4 bytes of red, green, blue, alpha, the AND

@@ -40,14 +40,6 @@ bool splitWords(const std::string& text, std::vector<std::string>& words) {
 
 }  // namespace
 
-bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
-    const uint32_t length = be32(&bytes[4]);
-    const unsigned format = be16(&bytes[8]);
-    const unsigned tracks = be16(&bytes[10]);
-    return length >= 6 && format <= 2 && tracks >= 1;
-}
-
 MusicCommand parseMusicCommand(const std::string& text) {
     MusicCommand command;
     std::vector<std::string> words;
@@ -76,6 +68,14 @@ MusicCommand parseMusicCommand(const std::string& text) {
         command.kind = MusicCommand::Kind::Play;
     }
     return command;
+}
+
+bool isStandardMidiFile(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
+    const uint32_t length = be32(bytes + 4);
+    const unsigned format = be16(bytes + 8);
+    const unsigned tracks = be16(bytes + 10);
+    return length >= 6 && format <= 2 && tracks >= 1;
 }
 
 uint32_t runMusicCommand(const char* text, const Sequencer& sequencer) {

@@ -2,6 +2,7 @@
 // out themselves (SDL_mixer, the headless sequencer); Windows hands them to MCI as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,13 +30,16 @@ struct MusicCommand {
     bool notify = false;     // Play: "notify"
 };
 
-// A Standard MIDI File: "MThd", a header length of at least 6, format 0 to 2 and at least one
-// track. What the sequencers check before they take a file.
-bool isStandardMidiFile(const std::vector<uint8_t>& bytes);
-
 // Reads "close all", "open FILE type sequencer alias NAME" and "play NAME [from 0] [notify]"; words
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
+
+// The sequencer's check of a tune: "MThd", a header length of at least 6, format 0 to 2 and at least
+// one track. The headless sequencer refuses other files with MciInvalidFile.
+bool isStandardMidiFile(const uint8_t* bytes, size_t size);
+inline bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
+    return isStandardMidiFile(bytes.data(), bytes.size());
+}
 
 // A sequencer's three operations, for the back ends that carry the commands out themselves.
 struct Sequencer {

@@ -1,12 +1,30 @@
 // kit/resources.cpp -- the program's registered built-in resources and whole-file reads.
 #include "kit/resources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 
 namespace kit {
 
 namespace {
+
+// Opening a named pipe blocks until a writer comes; without waiting it opens at once, and the check
+// below refuses it. Windows keeps no pipes among a folder's files and has no such flag.
+#ifdef O_NONBLOCK
+constexpr int OpenWithoutWaiting = O_NONBLOCK;
+#else
+constexpr int OpenWithoutWaiting = 0;
+#endif
+#ifdef O_BINARY
+constexpr int OpenBinary = O_BINARY;
+#else
+constexpr int OpenBinary = 0;
+#endif
+
 std::map<std::string, std::vector<uint8_t>>& registry() {
     static std::map<std::string, std::vector<uint8_t>> resources;
     return resources;
@@ -37,32 +55,48 @@ bool readResourceOrFile(const char* name, std::vector<uint8_t>& bytes, size_t ma
     return readWholeFile(name, bytes, maxSize);
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+std::FILE* openRegularFile(const char* path) {
+    if (path == nullptr) return nullptr;
+    const int fd = open(path, O_RDONLY | OpenBinary | OpenWithoutWaiting);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    // Reads of a regular file never wait, so the flag can stay.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+bool readWholeStream(std::FILE* file, std::vector<uint8_t>& bytes, size_t maxSize) {
     if (file == nullptr) return false;
-    // Read in pieces rather than trusting a size query, so a pipe or a directory fails cleanly and a
-    // file larger than maxSize is refused without a huge buffer.
+    // Read in pieces rather than trusting a size query, so a file that changes while it is read
+    // fails cleanly and one larger than maxSize is refused without a huge buffer.
     std::vector<uint8_t> data;
     uint8_t chunk[65536];
-    bool ok = true;
     for (;;) {
         const size_t got = std::fread(chunk, 1, sizeof chunk, file);
         if (got > 0) {
-            if (data.size() + got > maxSize) {
-                ok = false;
-                break;
-            }
+            if (data.size() + got > maxSize) return false;
             data.insert(data.end(), chunk, chunk + got);
         }
         if (got < sizeof chunk) {
-            ok = std::ferror(file) == 0;
+            if (std::ferror(file) != 0) return false;
             break;
         }
     }
-    std::fclose(file);
-    if (!ok) return false;
     bytes.swap(data);
     return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize) {
+    std::FILE* file = openRegularFile(path.c_str());
+    if (file == nullptr) return false;
+    const bool ok = readWholeStream(file, bytes, maxSize);
+    std::fclose(file);
+    return ok;
 }
 
 }  // namespace kit

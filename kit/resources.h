@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,16 @@ const std::vector<uint8_t>* findResource(const char* name);
 // can be read, or the file is larger than maxSize (a damaged file never asks for a huge buffer).
 bool readResourceOrFile(const char* name, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
 
-// A whole file; false when it cannot be opened or is larger than maxSize.
+// Opens a data file for binary reading, as fopen(path, "rb") does, but only a regular file: a named
+// pipe (which would wait for a writer forever), a folder or a device is refused like a missing file,
+// with null. Every reader of the game's data files and of the tools' maps opens through this.
+std::FILE* openRegularFile(const char* path);
+
+// What is left of an open stream, a pipe too; false on a read error or more than maxSize bytes, which
+// leave bytes as they were.
+bool readWholeStream(std::FILE* file, std::vector<uint8_t>& bytes, size_t maxSize);
+
+// A whole regular file; false when it cannot be opened or is larger than maxSize.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
 
 }  // namespace kit

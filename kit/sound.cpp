@@ -58,19 +58,26 @@ int SoundSample::load(SoundSystem& system, const char* fileName, int bufferCount
     if (!system.hasDevice() || fileName == nullptr || bufferCount < 1) return 0;
     std::vector<uint8_t> file;
     if (!kit::readWholeFile(fileName, file, MaxWavFileSize)) return 0;
+    return loadFromMemory(system, file.data(), file.size(), bufferCount);
+}
+
+int SoundSample::loadFromMemory(SoundSystem& system, const uint8_t* bytes, size_t fileSize, int bufferCount) {
+    release();
+    system_ = &system;
+    if (!system.hasDevice() || bufferCount < 1) return 0;
     WavHeader header;
-    if (!readWavHeader(file.data(), file.size(), header)) return 0;
+    if (!readWavHeader(bytes, fileSize, header)) return 0;
     // A format without channels, rate or block size cannot be played; such a file stays silent.
     if (header.channels == 0 || header.sampleRate == 0 || header.blockAlign == 0) return 0;
 
     // Only the bytes the file holds are loaded, whatever size the header claims.
-    const size_t available = file.size() - WavHeaderSize;
+    const size_t available = fileSize - WavHeaderSize;
     uint32_t size = header.dataSize;
     if (size > available) {
         char line[96];
         std::snprintf(line, sizeof line, "Data1 : %d, dwdata: %d, fp: %d",
-                      static_cast<int>(reinterpret_cast<intptr_t>(file.data() + WavHeaderSize)),
-                      static_cast<int>(header.dataSize), static_cast<int>(reinterpret_cast<intptr_t>(&file)));
+                      static_cast<int>(reinterpret_cast<intptr_t>(bytes + WavHeaderSize)),
+                      static_cast<int>(header.dataSize), static_cast<int>(reinterpret_cast<intptr_t>(bytes)));
         sounddev::debugLine(line);
         size = static_cast<uint32_t>(available);
     }
@@ -79,7 +86,7 @@ int SoundSample::load(SoundSystem& system, const char* fileName, int bufferCount
     format.sampleRate = header.sampleRate;
     format.blockAlign = header.blockAlign;
     format.bitsPerSample = header.bitsPerSample;
-    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, file.data() + WavHeaderSize, size);
+    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, bytes + WavHeaderSize, size);
     if (first == nullptr) return 0;
     buffers_.push_back(first);
     for (int i = 1; i < bufferCount; ++i) {

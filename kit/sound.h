@@ -58,6 +58,8 @@ public:
     // silent. A file shorter than its header says loads what is there and writes the diagnostic line
     // "Data1 : %d, dwdata: %d, fp: %d". Nonzero when the buffers were made.
     int load(SoundSystem& system, const char* fileName, int bufferCount);
+    // The same from the bytes of a WAV file in memory.
+    int loadFromMemory(SoundSystem& system, const uint8_t* bytes, size_t size, int bufferCount);
 
     // Starts a buffer: the current one if it is silent, else the next (stopped and rewound first if it
     // is playing too). False when nothing started (no device, no buffer, one busy buffer, a failure).

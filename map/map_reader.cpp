@@ -59,6 +59,10 @@ bool findEndMarker(const uint8_t* data, size_t length, size_t& records) {
     return false;
 }
 
+// The size was taken at the start; a chunk that then comes short was cut while it loaded, or the
+// read failed. Either way its buffer would hold bytes the file never gave.
+constexpr const char* ShortRead = "file ended inside a chunk (cut while it loaded, or a read error)";
+
 int layerOfChunk(const uint8_t id[4]) {
     if (std::memcmp(id, "BODY", 4) == 0) return 0;
     if (std::memcmp(id, "LYR", 3) == 0 && id[3] >= '1' && id[3] <= '7') return id[3] - '0';
@@ -111,7 +115,7 @@ int CTileMap::readChunks(MapSource& source) {
             std::unique_ptr<int16_t[]> cells(new (std::nothrow) int16_t[count ? count : 1]);
             if (!cells) return fail(MapOutOfMemory, "cannot allocate a layer");
             if (count) cells[count - 1] = 0;
-            source.read(cells.get(), length);
+            if (source.read(cells.get(), length) != length) return fail(MapBadFile, ShortRead);
             cellsFromLittleEndian(cells.get(), count);
             layers_[layer] = std::move(cells);
             layerSizes_[layer] = length;
@@ -122,12 +126,12 @@ int CTileMap::readChunks(MapSource& source) {
                      std::memcmp(id, "BKDT", 4) == 0 || std::memcmp(id, "BGFX", 4) == 0 ||
                      std::memcmp(id, "ANDT", 4) == 0;
         if (!known) {
-            source.skip(length);
+            if (!source.skip(length)) return fail(MapBadFile, ShortRead);
             continue;
         }
         std::unique_ptr<uint8_t[]> body(new (std::nothrow) uint8_t[length ? length : 1]);
         if (!body) return fail(MapOutOfMemory, "cannot allocate a chunk body");
-        source.read(body.get(), length);
+        if (source.read(body.get(), length) != length) return fail(MapBadFile, ShortRead);
 
         if (std::memcmp(id, "MPHD", 4) == 0) {
             if (length < MapHeaderSize) return fail(MapBadFile, "MPHD shorter than 24 bytes");
@@ -299,7 +303,7 @@ int CTileMap::loadFrom(Screen& screen, MapSource& source, int x, int y, int w, i
     reason_ = "";
     headerRead_ = false;
     hasPalette_ = false;
-    if (!source.isOpen()) return fail(MapCannotOpen, "cannot open the file");
+    if (!source.isOpen()) return fail(MapCannotOpen, "cannot open the file (missing, or not a regular file)");
     if (read(source, screen) != 0) return -1;
     return finishLoad(screen);
 }

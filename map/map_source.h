@@ -6,20 +6,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kit/resources.h"
+
 class MapSource {
 public:
     virtual ~MapSource() = default;
     virtual bool isOpen() const = 0;
     // The whole size; false when it cannot be found.
     virtual bool size(uint64_t& bytes) = 0;
-    // Reads up to count bytes at the current position and answers how many came.
+    // Reads up to count bytes at the current position and answers how many came: fewer when the
+    // source ends early (a file that shrank while it loaded) or fails.
     virtual size_t read(void* into, size_t count) = 0;
-    virtual void skip(uint64_t count) = 0;
+    // Moves count bytes on; false when the source cannot.
+    virtual bool skip(uint64_t count) = 0;
 };
 
 class FileMapSource : public MapSource {
 public:
-    explicit FileMapSource(const char* name) : file_(name ? std::fopen(name, "rb") : nullptr) {}
+    // Only a regular file opens: a named pipe or a folder is refused as a missing file is.
+    explicit FileMapSource(const char* name) : file_(kit::openRegularFile(name)) {}
     ~FileMapSource() override {
         if (file_) std::fclose(file_);
     }
@@ -35,7 +40,7 @@ public:
         return true;
     }
     size_t read(void* into, size_t count) override { return std::fread(into, 1, count, file_); }
-    void skip(uint64_t count) override { std::fseek(file_, static_cast<long>(count), SEEK_CUR); }
+    bool skip(uint64_t count) override { return std::fseek(file_, static_cast<long>(count), SEEK_CUR) == 0; }
 
 private:
     std::FILE* file_;
@@ -55,7 +60,11 @@ public:
         at_ += n;
         return n;
     }
-    void skip(uint64_t count) override { at_ = count < size_ - at_ ? at_ + static_cast<size_t>(count) : size_; }
+    bool skip(uint64_t count) override {
+        if (count > size_ - at_) return false;
+        at_ += static_cast<size_t>(count);
+        return true;
+    }
 
 private:
     const uint8_t* data_;

@@ -1,6 +1,8 @@
 // map/tile_map.cpp -- the map object: lifetime, the view after a load, queries, scrolling and animation.
 #include "map/tile_map.h"
 
+#include <algorithm>
+
 #include "kit/screen.h"
 #include "kit/surface.h"
 #include "map/map_format.h"
@@ -148,5 +150,95 @@ void CTileMap::updateAnimations() {
         case AnimReversePingPongBackward: stepBackwardTurning(a, AnimReversePingPongForward); break;
         default: break;
         }
+    }
+}
+
+namespace {
+
+// Ticks from a countdown to the next step. The countdown is a signed byte taken down by one a tick,
+// and a step comes when it goes below 0; from -128 it wraps to 127 first.
+int64_t ticksToStep(int8_t countdown) {
+    if (countdown >= 0) return countdown + 1;
+    return countdown == -128 ? 129 : 1;
+}
+
+// The countdown after ticks that bring no step (fewer than ticksToStep, so at most 128).
+int8_t countedDown(int8_t countdown, int64_t ticks) {
+    for (int64_t i = 0; i < ticks; ++i) countdown = static_cast<int8_t>(countdown - 1);
+    return countdown;
+}
+
+int64_t positiveModulo(int64_t value, int64_t divisor) { return ((value % divisor) + divisor) % divisor; }
+
+// A ping-pong of two or more frames runs round a cycle of 2 (frames - 1) positions: forward over
+// 0 .. frames - 1, then backward down to 1, and the backward phase's position 0 is the cycle's 0 again.
+void stepPingPong(CTileMap::AnimRecord& a, int64_t steps, AnimType forwardType, AnimType backwardType) {
+    const int64_t frames = a.end - a.first;
+    if (frames == 1) {
+        // One frame: the frame stays and the phase turns at every step.
+        if (steps % 2 == 1) a.type = a.type == forwardType ? backwardType : forwardType;
+        return;
+    }
+    const int64_t cycle = 2 * (frames - 1);
+    const int64_t at = a.current - a.first;
+    const int64_t from = a.type == forwardType ? at : (at == 0 ? 0 : cycle - at);
+    const int64_t to = (from + steps) % cycle;
+    if (to == 0) {
+        a.type = backwardType;
+        a.current = a.first;
+    } else if (to < frames) {
+        a.type = forwardType;
+        a.current = a.first + static_cast<int32_t>(to);
+    } else {
+        a.type = backwardType;
+        a.current = a.first + static_cast<int32_t>(cycle - to);
+    }
+}
+
+// `steps` frame steps of updateAnimations at once.
+void stepFrames(CTileMap::AnimRecord& a, int64_t steps) {
+    const int64_t frames = a.end - a.first;
+    if (steps == 0 || frames == 0) return;
+    const int64_t at = a.current - a.first;
+    switch (a.type) {
+    case AnimLoopForward: a.current = a.first + static_cast<int32_t>((at + steps) % frames); break;
+    case AnimLoopBackward: a.current = a.first + static_cast<int32_t>(positiveModulo(at - steps % frames, frames)); break;
+    case AnimOnce:
+        if (steps >= frames - at) {
+            a.current = a.first;
+            a.type = AnimOnceFinished;
+        } else {
+            a.current += static_cast<int32_t>(steps);
+        }
+        break;
+    case AnimOnceHold: a.current = a.first + static_cast<int32_t>(std::min(frames - 1, at + steps)); break;
+    case AnimPingPongForward:
+    case AnimPingPongBackward: stepPingPong(a, steps, AnimPingPongForward, AnimPingPongBackward); break;
+    case AnimReversePingPongForward:
+    case AnimReversePingPongBackward:
+        stepPingPong(a, steps, AnimReversePingPongForward, AnimReversePingPongBackward);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void CTileMap::advanceAnimations(int64_t ticks) {
+    if (ticks <= 0) return;
+    for (AnimRecord& a : animations_) {
+        if (a.type == AnimNone) continue;
+        // The countdown runs the same for every type: a first step after ticksToStep(countdown),
+        // then one every ticksToStep(delay).
+        const int64_t first = ticksToStep(a.countdown);
+        if (ticks < first) {
+            a.countdown = countedDown(a.countdown, ticks);
+            continue;
+        }
+        const int8_t reload = static_cast<int8_t>(a.delay);
+        const int64_t period = ticksToStep(reload);
+        const int64_t steps = 1 + (ticks - first) / period;
+        a.countdown = countedDown(reload, (ticks - first) % period);
+        stepFrames(a, steps);
     }
 }

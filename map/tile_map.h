@@ -67,6 +67,9 @@ public:
 
     void resetAnimations();
     void updateAnimations();
+    // Exactly what `ticks` calls of updateAnimations leave, worked out from each animation's period
+    // in time independent of `ticks` (quazo-map render --ticks).
+    void advanceAnimations(int64_t ticks);
 
     // Paint the view: 0, or -1 when a blit inside the view's interior failed.
     int drawBackground(Surface& target);
@@ -77,6 +80,8 @@ public:
     // Loads from bytes in memory exactly as load does from a file (the fuzz target and tools use it).
     int loadFromMemory(Screen& screen, const uint8_t* data, size_t size, int viewX, int viewY, int viewWidth,
                        int viewHeight);
+    // The same from any source of bytes (map/map_source.h); tests hand it sources that fail.
+    int loadFrom(Screen& screen, MapSource& source, int viewX, int viewY, int viewWidth, int viewHeight);
 
     // The view after the load's clamps.
     int32_t viewX() const { return viewX_; }
@@ -112,7 +117,6 @@ public:
     bool hasPalette() const { return hasPalette_; }
 
 private:
-    int loadFrom(Screen& screen, MapSource& source, int viewX, int viewY, int viewWidth, int viewHeight);
     int read(MapSource& source, Screen& screen);
     int readChunks(MapSource& source);
     // Loading in two steps: check refuses a bad map (false, with the reason) and changes nothing;

@@ -20,5 +20,6 @@ ctest --preset release -j "$jobs"
 scripts/web.sh --no-serve
 ctest --preset web
 
-if [ -x fuzz/run.sh ]; then fuzz/run.sh "${QUAZO_FUZZ_SECONDS:-60}"; fi
+# Every reader fuzzed for about 30 s, all at once (QUAZO_FUZZ_SECONDS for longer).
+if [ -x fuzz/run.sh ]; then fuzz/run.sh "${QUAZO_FUZZ_SECONDS:-30}"; fi
 if [ -x tests/win32/run.sh ]; then tests/win32/run.sh; fi

@@ -87,8 +87,12 @@ int run(const replay::Options& options) {
 
     std::vector<headless::KeySpan> keySchedule;
     if (!options.keysPath.empty()) {
+        // A key script is no data file: it may come through a pipe (--keys <(...)).
         std::vector<uint8_t> bytes;
-        if (!kit::readWholeFile(fromStartFolder(startFolder, options.keysPath), bytes, MaxKeyScriptSize)) {
+        std::FILE* keys = std::fopen(fromStartFolder(startFolder, options.keysPath).c_str(), "rb");
+        const bool read = keys != nullptr && kit::readWholeStream(keys, bytes, MaxKeyScriptSize);
+        if (keys != nullptr) std::fclose(keys);
+        if (!read) {
             return usageError("cannot read the key script '" + options.keysPath + "'");
         }
         std::string error;
@@ -130,6 +134,14 @@ int run(const replay::Options& options) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         for (int switchFrame : options.switchAt) {
             if (switchFrame == frame) switchDisplayMode();
+        }
+        // Only a display switch can leave no game to run (a data file gone during the run): the run
+        // ends here, and no picture is saved, since the last one shows the game before the switch.
+        if (!canRunFrame()) {
+            std::fprintf(stderr, "%s: the display switch before frame %d failed: %s\n", ProgramName, frame,
+                         switchFailure().c_str());
+            shutDown();
+            return 2;
         }
         runFrame();
         // Audio time follows the frames at a fixed 60 per second, so sample reuse is the same each run.

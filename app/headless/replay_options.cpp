@@ -92,9 +92,12 @@ bool parseKeyScript(const std::string& text, std::vector<headless::KeySpan>& spa
     while (std::getline(lines, line)) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // '#' starts a comment wherever it stands, after keys too.
+        const size_t comment = line.find('#');
+        if (comment != std::string::npos) line.erase(comment);
         std::istringstream words(line);
         std::string first;
-        if (!(words >> first) || first[0] == '#') continue;
+        if (!(words >> first)) continue;
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
 
         std::string last;

@@ -35,8 +35,8 @@ extern const char* const UsageText;
 bool parseArguments(int argc, const char* const* argv, Options& options, std::string& error);
 
 // A key script: one span per line, "FIRST LAST KEY...", frames from 1, both ends included; keys
-// kp1 kp2 kp3 kp4 kp6 kp7 kp8 kp9 lshift or a scan code 0xNN. Blank lines and lines starting with
-// '#' are skipped. False with a reason naming the line on the first malformed one.
+// kp1 kp2 kp3 kp4 kp6 kp7 kp8 kp9 lshift or a scan code 0xNN. '#' starts a comment to the end of its
+// line, after keys too; blank lines are skipped. False with a reason naming the line on the first malformed one.
 bool parseKeyScript(const std::string& text, std::vector<headless::KeySpan>& spans, std::string& error);
 
 // The scan code of a key name; false for an unknown name.

@@ -79,7 +79,7 @@ Mix_Music* loadForMixer(const std::string& file, uint32_t& failure) {
 uint32_t open(const kit::MusicCommand& command) {
     if (tune.open) return kit::MciDuplicateAlias;
     // The file is checked on every machine, so a missing or damaged tune stops the start even where
-    // it would not be heard.
+    // it would not be heard; only a regular file is read (SDL_mixer would wait on a named pipe).
     std::vector<uint8_t> bytes;
     if (!kit::readWholeFile(command.file, bytes, MaxMidiFileSize)) return kit::MciFileNotFound;
     if (!kit::isStandardMidiFile(bytes)) return kit::MciInvalidFile;

@@ -17,7 +17,7 @@ namespace soft {
 namespace {
 
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int MaxSide = 16384;
+constexpr int MaxSide = PngMaxSide;
 constexpr uint64_t MaxPixels = uint64_t{1} << 26;
 
 void putBig32(std::vector<uint8_t>& out, uint32_t v) {

@@ -22,12 +22,16 @@ bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vect
 void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
                  const PaletteEntry* palette, std::vector<uint8_t>& rgb);
 
-// RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match.
+// The largest picture written or read, across and down.
+constexpr int PngMaxSide = 16384;
+
+// RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match,
+// or one beyond PngMaxSide.
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png);
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
 
 // Reads an 8-bit, non-interlaced truecolour PNG (with or without alpha, which is dropped) into RGB
-// bytes. A damaged file, or one larger than 16384 pixels either way, is refused.
+// bytes. A damaged file, or one larger than PngMaxSide either way, is refused.
 bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgb);
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
 

@@ -12,6 +12,7 @@
 #include "kit/soft/headless/headless.h"
 #include "map/tile_map.h"
 #include "support/data_folder.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -59,8 +60,14 @@ struct ChainCase {
     bool soundDevice;
     bool ready;
     StartStep failed;
+    // What stands in place of the missing file: nothing, or something that is not a regular file,
+    // which every reader must take as missing (a named pipe made them wait forever).
+    const testsupport::NotAFile* inPlace = nullptr;
     const char* says = "";  // "": no file named
 };
+
+const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
+const testsupport::NotAFile Folder = testsupport::NotAFile::Folder;
 
 class ChainTest : public LifecycleTest, public ::testing::WithParamInterface<ChainCase> {};
 
@@ -70,6 +77,10 @@ TEST_P(ChainTest, StopsAtTheFirstFailingLink) {
     headless::setSoundDeviceAvailable(c.soundDevice);
     DataFolder data;
     if (c.missingFile) data.remove(c.missingFile);
+    if (c.missingFile && c.inPlace) {
+        ASSERT_TRUE(testsupport::putInPlace(data.path() / c.missingFile, *c.inPlace));
+    }
+    testsupport::HangGuard guard;
     ::testing::internal::CaptureStderr();
     CGame game(&screen, nullptr, nullptr, 3);
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -98,15 +109,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"MissingMusic", "Music.Mid", true, true, false, StartStep::Music},
                       ChainCase{"NoMidiDevice", nullptr, false, true, false, StartStep::Music},
                       // A missing shot sound or sound device only makes firing silent.
-                      ChainCase{"MissingShot", "BLASTER.WAV", true, true, true, StartStep::None,
+                      ChainCase{"MissingShot", "BLASTER.WAV", true, true, true, StartStep::None, nullptr,
                                 "cannot read BLASTER.WAV: firing is silent"},
                       ChainCase{"NoSoundDevice", nullptr, true, false, true, StartStep::None},
                       // A sheet whose bitmap is missing is still made and draws nothing.
-                      ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None,
+                      ChainCase{"MissingHeroSheet", "Hero.BMP", true, true, true, StartStep::None, nullptr,
                                 "cannot read Hero.BMP: the hero and the wanderers are not drawn"},
-                      ChainCase{"MissingBulletSheet", "Bullet.BMP", true, true, true, StartStep::None,
+                      ChainCase{"MissingBulletSheet", "Bullet.BMP", true, true, true, StartStep::None, nullptr,
                                 "cannot read Bullet.BMP: the bullets are not drawn"},
-                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None,
+                      ChainCase{"MissingExplosionSheet", "Explosio.BMP", true, true, true, StartStep::None, nullptr,
+                                "cannot read Explosio.BMP: the explosions are not drawn"},
+                      ChainCase{"MapIsAPipe", "Map.fmp", true, true, false, StartStep::Map, &Pipe},
+                      ChainCase{"MapIsAFolder", "Map.fmp", true, true, false, StartStep::Map, &Folder},
+                      ChainCase{"MusicIsAPipe", "Music.Mid", true, true, false, StartStep::Music, &Pipe},
+                      ChainCase{"MusicIsAFolder", "Music.Mid", true, true, false, StartStep::Music, &Folder},
+                      ChainCase{"ShotIsAPipe", "BLASTER.WAV", true, true, true, StartStep::None, &Pipe,
+                                "cannot read BLASTER.WAV: firing is silent"},
+                      ChainCase{"HeroSheetIsAPipe", "Hero.BMP", true, true, true, StartStep::None, &Pipe,
+                                "cannot read Hero.BMP: the hero and the wanderers are not drawn"},
+                      ChainCase{"BulletSheetIsAFolder", "Bullet.BMP", true, true, true, StartStep::None, &Folder,
+                                "cannot read Bullet.BMP: the bullets are not drawn"},
+                      ChainCase{"ExplosionSheetIsAPipe", "Explosio.BMP", true, true, true, StartStep::None, &Pipe,
                                 "cannot read Explosio.BMP: the explosions are not drawn"}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 

@@ -69,6 +69,32 @@ TEST(Spawn, AMapThreeCellsWideTakesWanderersInColumnZeroOnly) {
     }
 }
 
+// One place for a wanderer among 1200 cells: each wanderer had its own budget of 64 draws a cell, so
+// start-up grew with the crowd (235 s for 20 000 on a 2 MB map). The crowd now shares one budget.
+TEST(Spawn, AMapWithOnePlaceBoundsTheWholeCrowdsDraws) {
+    // Every cell a wall but the three under the one place, (17, 20) to (19, 20).
+    MapLayout onePlace{40, 30};
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (y != 20 || x < 17 || x > 19) onePlace.walls.push_back({x, y});
+    GameOnFixture run(onePlace, 1000);
+    ASSERT_TRUE(run.game().isReady());
+    const auto cells = wandererCells(run.game());
+    ASSERT_FALSE(cells.empty());
+    EXPECT_LT(cells.size(), 1000u) << "the budget runs out before the crowd is placed";
+    for (const auto& cell : cells) EXPECT_EQ(cell, (std::pair<int, int>{17, 18}));
+    // Two draws an attempt, 64 attempts a cell for all of them together.
+    const uint64_t budget = 2 * 64 * 40 * 30;
+    Random expected;
+    expected.seed(41);
+    uint64_t draws = 0;
+    while (expected.state() != run.game().random().state() && draws <= budget) {
+        expected.next();
+        ++draws;
+    }
+    EXPECT_LE(draws, budget);
+}
+
 // Maps where no cell can take a wanderer: the placement gives up, the game starts with the hero
 // alone and the hero's start is not tested against the map.
 struct NoRoomCase {

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_fixture.h"
+#include "support/special_files.h"
 #include "app/headless/replay_options.h"
 
 namespace {
@@ -87,6 +89,13 @@ TEST(KeyScript, ReadsSpansSkippingBlanksAndComments) {
     ASSERT_TRUE(replay::parseKeyScript("# walk, then fire\n\n1 8 kp6\r\n  \n9 9 lshift kp8 0x1c\n", spans, error))
         << error;
     ASSERT_EQ(spans.size(), 2u);
+    // A comment after the keys was refused as an unknown key.
+    std::vector<headless::KeySpan> commented;
+    ASSERT_TRUE(replay::parseKeyScript("  # walk\n1 8 kp6 # east\r\n9 9 lshift kp8 0x1c# fire\n", commented, error))
+        << error;
+    ASSERT_EQ(commented.size(), 2u);
+    EXPECT_EQ(commented[0].scanCodes, (std::vector<uint16_t>{KeyNumpad6}));
+    EXPECT_EQ(commented[1].scanCodes, (std::vector<uint16_t>{KeyLeftShift, KeyNumpad8, 0x1C}));
     EXPECT_EQ(spans[0].first, 1);
     EXPECT_EQ(spans[0].last, 8);
     EXPECT_EQ(spans[0].scanCodes, (std::vector<uint16_t>{KeyNumpad6}));
@@ -113,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadScriptCase{"NoKeys", "1 2 kp6\n3 4\n", "line 2"},
                       BadScriptCase{"UnknownKey", "# x\n1 2 kp5\n", "line 2: unknown key 'kp5'"},
                       BadScriptCase{"FrameZero", "0 2 kp6\n", "line 1"},
+                      BadScriptCase{"KeysOnlyInTheComment", "1 2 # kp6\n", "line 1: no key given"},
                       BadScriptCase{"LastBeforeFirst", "5 4 kp6\n", "line 1"},
                       BadScriptCase{"MissingLast", "5\n", "line 1"},
                       BadScriptCase{"ScanCodeTooLong", "1 1 0x100\n", "line 1"},
@@ -246,13 +256,21 @@ struct FailureCase {
     const char* removeFile;
     int exitCode;
     const char* errorPart;
+    // In place of the removed file: nothing, or what is not a regular file (a pipe hung the start).
+    const testsupport::NotAFile* inPlace = nullptr;
 };
+
+const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
 
 class ReplayOutcome : public ReplayProgram, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ReplayOutcome, ExitsWithItsCodeAndOneLineReason) {
     const FailureCase& c = GetParam();
     if (c.removeFile) fs::remove(fixture.path() / c.removeFile);
+    if (c.removeFile && c.inPlace) {
+        ASSERT_TRUE(testsupport::putInPlace(fixture.path() / c.removeFile, *c.inPlace));
+    }
+    testsupport::HangGuard guard;
     const Outcome outcome = runProgram(QUAZO_REPLAY, data() + " " + c.args, scratch);
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_NE(outcome.err.find(c.errorPart), std::string::npos) << outcome.err;
@@ -264,8 +282,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"UsageError", "--frames x", nullptr, 1, "--frames"},
                       FailureCase{"MissingKeyScript", "--keys /nonexistent/keys.txt", nullptr, 1, "keys.txt"},
                       FailureCase{"MissingMap", "--frames 2", "Map.fmp", 2, "map"},
-                      FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"}),
+                      FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"},
+                      FailureCase{"MapIsAPipe", "--frames 2", "Map.fmp", 2, "'map (Map.fmp)' failed", &Pipe},
+                      FailureCase{"KeyScriptIsAFolder", "--keys /", nullptr, 1, "cannot read the key script '/'"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A data file gone during a run: the replay went on with no game and exited 0, and a later --shot
+// saved the picture from before the switch.
+TEST_F(ReplayProgram, AFailedReloadStopsTheRunNamingTheStep) {
+    const fs::path trace = scratch / "trace.pipe";
+    ASSERT_TRUE(testsupport::putInPlace(trace, testsupport::NotAFile::Pipe));
+    const fs::path late = scratch / "late.png";
+    testsupport::HangGuard guard(120);
+    Outcome outcome;
+    std::thread replay([&] {
+        outcome = runProgram(QUAZO_REPLAY,
+                             data() + " --frames 400 --switch-at 300 --trace " + trace.string() + " --shot 350:" +
+                                 late.string(),
+                             scratch);
+    });
+    // A line a frame goes into the pipe, and the replay cannot get far ahead of this reader: the map
+    // is gone long before the switch.
+    std::ifstream lines(trace);
+    int frames = 0;
+    for (std::string line; std::getline(lines, line); ++frames) {
+        if (frames == 0) fs::remove(fixture.path() / "Map.fmp");
+    }
+    replay.join();
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find("switch before frame 300 failed: the reload step 'map (Map.fmp)'"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(frames, 299);
+    EXPECT_FALSE(fs::exists(late)) << "no stale picture";
+}
 
 TEST_F(ReplayProgram, ABadKeyScriptNamesItsLine) {
     const std::string script = "1 4 kp6\nnine 10 kp2\n";

@@ -1,12 +1,14 @@
 // tests/kit/bitmap_test.cpp -- the BMP and ICO reader on small files made here, good and damaged.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bmp_writer.h"
 #include "kit/bitmap.h"
 #include "kit/resources.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -136,9 +138,9 @@ TEST(BitmapReader, BadFieldsAreRefused) {
         {"info header larger than the file", 14, 4, 4000},
         {"zero width", 18, 4, 0},
         {"negative width", 18, 4, 0xFFFFFFFDu},
-        {"width over 16384", 18, 4, 16385},
+        {"width over 4096", 18, 4, 4097},
         {"zero height", 22, 4, 0},
-        {"height over 16384", 22, 4, 0xFFFFBFFFu},
+        {"height over 4096", 22, 4, 0xFFFFEFFFu},
         {"planes", 26, 2, 2},
         {"bits per pixel 16", 28, 2, 16},
         {"bits per pixel 0", 28, 2, 0},
@@ -165,6 +167,17 @@ TEST(BitmapReader, CompressedPicturesCannotClaimHugeSizes) {
     std::vector<uint8_t> file = makeBmp(16384, 16384, 8, Colors4, {0, 1}, 1);
     kit::Bitmap bitmap;
     EXPECT_FALSE(kit::readBitmap(file.data(), file.size(), bitmap));
+    // A few bytes of RLE8 claiming a size: what is taken is at most 2^21 pixels, so no sheet costs
+    // more than a few tens of megabytes with its surface.
+    const struct {
+        int width, height;
+        bool taken;
+    } sizes[] = {{640, 480, true}, {2048, 1024, true}, {4096, 512, true}, {2048, 1025, false},
+                 {4097, 1, false}, {1, 4097, false}, {4096, 4096, false}, {4096, 8192, false}};
+    for (const auto& size : sizes) {
+        file = makeBmp(size.width, size.height, 8, Colors4, {0, 1}, 1);
+        EXPECT_EQ(kit::readBitmap(file.data(), file.size(), bitmap), size.taken) << size.width << " x " << size.height;
+    }
     // A top-down compressed picture does not exist.
     file = makeBmp(4, -1, 8, Colors4, {4, 1, 0, 1}, 1);
     EXPECT_FALSE(kit::readBitmap(file.data(), file.size(), bitmap));
@@ -182,6 +195,27 @@ TEST(BitmapReader, LoadsAResourceBeforeAFile) {
     EXPECT_EQ(bitmap.indices[0], 3);
     kit::clearResources();
     EXPECT_FALSE(kit::loadBitmap("kit_no_such_file.bmp", bitmap));
+}
+
+// A named pipe in place of a data file made every reader wait for a writer forever.
+TEST(Resources, OnlyRegularFilesAreOpened) {
+    for (testsupport::NotAFile kind : {testsupport::NotAFile::Pipe, testsupport::NotAFile::Folder}) {
+        testsupport::ScratchFolder scratch;
+        const std::string path = (scratch.path() / "Hero.BMP").string();
+        ASSERT_TRUE(testsupport::putInPlace(path, kind));
+        testsupport::HangGuard guard;
+        std::vector<uint8_t> bytes;
+        kit::Bitmap bitmap;
+        EXPECT_EQ(kit::openRegularFile(path.c_str()), nullptr) << testsupport::nameOf(kind);
+        EXPECT_FALSE(kit::readWholeFile(path, bytes)) << testsupport::nameOf(kind);
+        EXPECT_FALSE(kit::loadBitmap(path.c_str(), bitmap)) << testsupport::nameOf(kind);
+    }
+    kittest::TempFile file("kit_regular_file.bin", std::vector<uint8_t>(3, 7));
+    std::FILE* opened = kit::openRegularFile(file.name.c_str());
+    ASSERT_NE(opened, nullptr);
+    uint8_t bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 4, opened), 3u);
+    std::fclose(opened);
 }
 
 TEST(Resources, WholeFileReadsRefuseWhatTheyCannotHold) {

@@ -108,3 +108,49 @@ TEST(MapAnimation, AMapWithoutAnimationsIgnoresTheCalls) {
     map.updateAnimations();
     EXPECT_EQ(map.blockAt(3, 3).flags, (3 + 9) % 8);
 }
+
+// quazo-map render --ticks N stepped every animation N times (a million ticks of 100 000 animations
+// did not end in two minutes); the jump must leave exactly what the ticks leave, for every type,
+// delay, length and starting frame, from the file's own state, after a reset and part way through.
+TEST(MapAnimation, AdvanceLeavesWhatTheTicksLeave) {
+    CMapWriter w = gradientMap(4, 4, 6);
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        for (int delay : {0, 1, 3, 127, 128, 129, 254, 255})
+            for (int frames = 1; frames <= 5; frames += frames < 3 ? 1 : 2)
+                for (int start = 0; start < frames; ++start) {
+                    std::vector<int> list;
+                    for (int f = 0; f < frames; ++f) list.push_back(1 + f);
+                    w.addAnimation(MapAnimation{static_cast<uint8_t>(type), static_cast<uint8_t>(delay), list, start});
+                }
+    w.setAnimation(1, 1, 0);
+    const std::vector<uint8_t> bytes = w.bytes();
+    TestScreen s(16);
+    const auto same = [](const CTileMap& a, const CTileMap& b) {
+        for (size_t i = 0; i < a.animations().size(); ++i) {
+            const CTileMap::AnimRecord& x = a.animations()[i];
+            const CTileMap::AnimRecord& y = b.animations()[i];
+            if (x.type != y.type || x.current != y.current || x.countdown != y.countdown) return false;
+        }
+        return true;
+    };
+    // From the file's state (-1), or after a reset and that many ticks.
+    for (int ticksBefore : {-1, 0, 1, 6, 130}) {
+        CTileMap stepped;
+        ASSERT_EQ(loadBytes(stepped, s.screen, bytes), 0);
+        const auto start = [&](CTileMap& map) {
+            if (ticksBefore < 0) return;
+            map.resetAnimations();
+            for (int t = 0; t < ticksBefore; ++t) map.updateAnimations();
+        };
+        start(stepped);
+        int ticks = 0;
+        for (int target : {0, 1, 2, 3, 4, 5, 8, 127, 128, 129, 130, 131, 258, 259, 1000, 2053}) {
+            for (; ticks < target; ++ticks) stepped.updateAnimations();
+            CTileMap jumped;
+            ASSERT_EQ(loadBytes(jumped, s.screen, bytes), 0);
+            start(jumped);
+            jumped.advanceAnimations(target);
+            EXPECT_TRUE(same(stepped, jumped)) << "from " << ticksBefore << ", " << target << " ticks";
+        }
+    }
+}

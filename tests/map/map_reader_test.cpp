@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
+#include "map/map_source.h"
 #include "map_fixtures.h"
+#include "support/special_files.h"
 
 using namespace maptest;
 
@@ -71,6 +74,73 @@ TEST(MapReader, LoadsFromAFileAndReportsAMissingOne) {
     EXPECT_EQ(map.load(s.screen, file.path.c_str(), 0, 0, 320, 240), 0);
     EXPECT_EQ(map.load(s.screen, "no such map.fmp", 0, 0, 320, 240), -1);
     EXPECT_EQ(map.status(), MapCannotOpen);
+}
+
+// A named pipe in place of the map made the load wait forever, and a folder was misread.
+TEST(MapReader, RefusesWhatIsNotARegularFileAsAMissingOne) {
+    TestScreen s(16);
+    for (testsupport::NotAFile kind : {testsupport::NotAFile::Pipe, testsupport::NotAFile::Folder}) {
+        testsupport::ScratchFolder scratch;
+        const std::string path = (scratch.path() / "Map.fmp").string();
+        ASSERT_TRUE(testsupport::putInPlace(path, kind));
+        testsupport::HangGuard guard;
+        CTileMap map;
+        EXPECT_EQ(map.load(s.screen, path.c_str(), 0, 0, 320, 240), -1) << testsupport::nameOf(kind);
+        EXPECT_EQ(map.status(), MapCannotOpen) << testsupport::nameOf(kind);
+    }
+}
+
+// The size as it was when the load began, but the bytes only up to `cut`: a file that shrank while
+// it loaded, or whose reads failed from there on.
+class ShrunkSource : public MapSource {
+public:
+    ShrunkSource(const std::vector<uint8_t>& bytes, size_t cut) : bytes_(bytes), cut_(cut) {}
+    bool isOpen() const override { return true; }
+    bool size(uint64_t& bytes) override {
+        bytes = bytes_.size();
+        return true;
+    }
+    size_t read(void* into, size_t count) override {
+        const size_t n = std::min(count, cut_ - std::min(cut_, at_));
+        std::memcpy(into, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    bool skip(uint64_t count) override {
+        if (at_ + count > cut_) return false;
+        at_ += count;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t cut_;
+    size_t at_ = 0;
+};
+
+// Short reads were ignored and left bytes in the chunks that the file never gave.
+TEST(MapReader, RefusesAFileThatEndsInsideAChunkWhileItLoads) {
+    CMapWriter w = richMap();
+    std::vector<MapChunk> chunks = w.chunks();
+    chunks.insert(chunks.begin() + 2, MapChunk{"XTRA", std::vector<uint8_t>(40, 7)});
+    const std::vector<uint8_t> bytes = CMapWriter::assemble(chunks);
+    TestScreen s(16);
+    size_t at = 12;
+    for (const MapChunk& chunk : chunks) {
+        // Cut one byte into the body, and just before its last byte.
+        for (size_t cut : {at + 9, at + 8 + chunk.body.size() - 1}) {
+            CTileMap map;
+            ShrunkSource source(bytes, cut);
+            EXPECT_EQ(map.loadFrom(s.screen, source, 0, 0, 320, 240), -1) << chunk.id << " cut at " << cut;
+            EXPECT_EQ(map.status(), MapBadFile) << chunk.id;
+            EXPECT_NE(std::string(map.failureReason()).find("ended inside a chunk"), std::string::npos)
+                << chunk.id << ": " << map.failureReason();
+        }
+        at += 8 + chunk.body.size();
+    }
+    CTileMap whole;
+    ShrunkSource all(bytes, bytes.size());
+    EXPECT_EQ(whole.loadFrom(s.screen, all, 0, 0, 320, 240), 0) << whole.failureReason();
 }
 
 TEST(MapReader, ChunkLayoutRules) {

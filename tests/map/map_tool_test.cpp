@@ -10,6 +10,7 @@
 #include <string>
 
 #include "map_fixtures.h"
+#include "support/special_files.h"
 
 using namespace maptest;
 
@@ -20,10 +21,11 @@ struct ToolRun {
     std::string out;
 };
 
-// Runs the tool with the arguments; standard error goes to standard output.
-ToolRun tool(const std::string& arguments) {
+// Runs the tool with the arguments, ended after `seconds` (exit 124); standard error goes to
+// standard output.
+ToolRun tool(const std::string& arguments, int seconds = 120) {
     ToolRun run;
-    std::string command = std::string(QUAZO_MAP_TOOL) + " " + arguments + " 2>&1";
+    std::string command = "timeout " + std::to_string(seconds) + " " + QUAZO_MAP_TOOL + " " + arguments + " 2>&1";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -73,13 +75,21 @@ TEST_F(ToolFixture, InfoDescribesAGoodMap) {
 }
 
 TEST_F(ToolFixture, ExitCodes) {
+    testsupport::ScratchFolder scratch;
+    const std::filesystem::path pipe = scratch.path() / "Map.fmp";
+    const std::filesystem::path folder = scratch.path() / "folder.fmp";
+    ASSERT_TRUE(testsupport::putInPlace(pipe, testsupport::NotAFile::Pipe));
+    ASSERT_TRUE(testsupport::putInPlace(folder, testsupport::NotAFile::Folder));
     struct Row {
         std::string arguments;
         int code;
         const char* says;
     } rows[] = {
         {"info " + bad.path, 3, "status 2: form length"},
-        {"info no-such-map.fmp", 4, "status 3"},
+        {"info no-such-map.fmp", 4, "no-such-map.fmp: status 3"},
+        // A named pipe made the tool wait for a writer forever; a folder was misread.
+        {"info " + pipe.string(), 4, "Map.fmp: status 3: cannot open"},
+        {"render " + folder.string() + " " + picture.path, 4, "folder.fmp: status 3: cannot open"},
         {"", 1, "no command"},
         {"paint " + good.path, 1, "unknown command"},
         {"render " + good.path + " " + picture.path + " --depth 12", 1, "bad value for --depth"},
@@ -91,12 +101,47 @@ TEST_F(ToolFixture, ExitCodes) {
         {"flags " + good.path + " out.PNG.txt", 1, "flags writes a .png file"},
         {"render " + bad.path + " " + picture.path, 3, "status 2"},
     };
+    testsupport::HangGuard guard;
     for (const Row& row : rows) {
         ToolRun run = tool(row.arguments);
         EXPECT_EQ(run.code, row.code) << row.arguments << ": " << run.out;
         EXPECT_NE(run.out.find(row.says), std::string::npos) << row.arguments << ": " << run.out;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << row.arguments << ": " << run.out;
     }
+}
+
+// A map of more than 16 384 cells across has a flag picture wider than a PNG may be: the tool said
+// "cannot write" as if the disk had refused.
+TEST(MapTool, FlagsOfAMapTooWideSayWhy) {
+    CMapWriter w;
+    w.header.blockWidth = w.header.blockHeight = 1;
+    w.resize(16385, 3);
+    w.addSolidGraphic(MapRgb{10, 20, 30});
+    w.addBlock(MapBlock{0, 0, 0, 0, 1});
+    TempFile map{"tool_wide.fmp"}, picture{"tool_wide.png"};
+    ASSERT_TRUE(w.writeFile(map.path));
+    ToolRun run = tool("flags " + map.path + " " + picture.path);
+    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_NE(run.out.find("16385 x 3 cells is 16385 x 3 pixels, more than the 16384"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("cannot write"), std::string::npos) << run.out;
+}
+
+// render --ticks stepped every animation tick by tick: 100 000 animations and a million ticks did
+// not end in two minutes. Now the ticks cost nothing, and the picture is the one of the same state.
+TEST(MapTool, RenderTicksCostNothingPerTick) {
+    CMapWriter w = gradientMap(40, 30, 4);
+    for (int i = 0; i < 20000; ++i) w.addAnimation(MapAnimation{static_cast<uint8_t>(1 + i % 8), uint8_t(i % 7), {1, 2, 3}, 0});
+    for (int x = 0; x < 40; ++x) w.setAnimation(x, 5, x * 50);
+    TempFile map{"tool_ticks.fmp"}, late{"tool_ticks_late.png"}, early{"tool_ticks_early.png"};
+    ASSERT_TRUE(w.writeFile(map.path));
+    // 10^8 ticks come to the same frames as 10^8 mod 5040 (every period here divides 5040).
+    ToolRun run = tool("render " + map.path + " " + late.path + " --size 640x480 --ticks 100000000", 60);
+    ASSERT_EQ(run.code, 0) << run.out;
+    run = tool("render " + map.path + " " + early.path + " --size 640x480 --ticks " + std::to_string(100000000 % 5040), 60);
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::ifstream a(late.path, std::ios::binary), b(early.path, std::ios::binary);
+    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>(),
+                           std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()));
 }
 
 TEST_F(ToolFixture, RenderAndFlagsWritePictures) {

@@ -16,6 +16,7 @@
 #include "kit/music_command.h"
 #include "kit/sdl/sdl_soundfont.h"
 #include "kit/sound_device.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -258,6 +259,9 @@ protected:
                                       0x80, 60, 0, 0, 0xFF, 0x2F, 0};
         std::ofstream(folder / "tune.mid", std::ios::binary).write(reinterpret_cast<const char*>(tune), sizeof tune);
         std::ofstream(folder / "noise.wav", std::ios::binary) << "RIFF....WAVEfmt not a tune";
+        // SDL_mixer waited forever on a named pipe and misread a folder.
+        testsupport::putInPlace(folder / "pipe.mid", testsupport::NotAFile::Pipe);
+        testsupport::putInPlace(folder / "folder.mid", testsupport::NotAFile::Folder);
     }
     void TearDown() override {
         musicdev::sendCommand("close all", nullptr);
@@ -281,6 +285,8 @@ TEST_F(SdlMusic, CommandsAnswerAsTheSequencerDoes) {
         {"play MUSIC from 0 notify", kit::MciInvalidDeviceName, false},
         {open("missing.mid"), kit::MciFileNotFound, false},
         {open("noise.wav"), kit::MciInvalidFile, false},
+        {open("pipe.mid"), kit::MciFileNotFound, false},
+        {open("folder.mid"), kit::MciFileNotFound, false},
         {open("tune.mid"), kit::MciOk, false},
         {open("tune.mid"), kit::MciDuplicateAlias, false},
         {"play OTHER from 0 notify", kit::MciInvalidDeviceName, false},
@@ -291,6 +297,7 @@ TEST_F(SdlMusic, CommandsAnswerAsTheSequencerDoes) {
         {open("tune.mid"), kit::MciOk, false},
         {"play MUSIC from 0 notify", kit::MciOk, true},
     };
+    testsupport::HangGuard guard;
     for (const Step& step : steps) {
         EXPECT_EQ(musicdev::sendCommand(step.command.c_str(), nullptr), step.answer) << step.command;
         EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr) != 0 && Mix_PlayingMusic() != 0, step.playingAfter)

@@ -37,7 +37,7 @@ int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int view
     map.setColorKey(0);
     if (map.load(screen, path.c_str(), 0, 0, viewWidth, viewHeight) == 0) return 0;
     const char* reason = map.failureReason()[0] ? map.failureReason() : "the map cannot be loaded";
-    std::fprintf(stderr, "status %d: %s\n", map.status(), reason);
+    std::fprintf(stderr, "quazo-map: %s: status %d: %s\n", path.c_str(), map.status(), reason);
     return 1 + map.status();
 }
 

@@ -42,7 +42,8 @@ int runRender(const std::string& path, const std::string& out, const RenderOptio
     CTileMap map;
     if (int code = loadForTool(map, screen, path, options.width, options.height)) return code;
     map.resetAnimations();
-    for (int tick = 0; tick < options.ticks; ++tick) map.updateAnimations();
+    // Worked out from each animation's period: a tick at a time cost ticks x animations.
+    map.advanceAnimations(options.ticks);
     map.setScroll(options.scrollX, options.scrollY);
     Surface& target = screen.backBuffer();
     target.clear(0);
@@ -68,6 +69,12 @@ int runFlags(const std::string& path, const std::string& out) {
     // Big maps get smaller cells so the picture stays within 4096 pixels.
     const int cell = std::max(1, std::min(8, 4096 / std::max(w, h)));
     const int pw = w * cell, ph = h * cell;
+    // Said before anything is made: a map of more than 16 384 cells across or down has no flag picture.
+    if (pw > soft::PngMaxSide || ph > soft::PngMaxSide) {
+        std::fprintf(stderr, "quazo-map: a flag picture of %d x %d cells is %d x %d pixels, more than the %d a picture may have across or down\n",
+                     w, h, pw, ph, soft::PngMaxSide);
+        return 1;
+    }
     std::vector<uint8_t> rgb(size_t(pw) * ph * 3, 0);
     for (int cy = 0; cy < h; ++cy) {
         for (int cx = 0; cx < w; ++cx) {

@@ -170,7 +170,7 @@ uint32_t openSequencer(const kit::MusicCommand& command) {
     if (!g_musicAlias.empty()) return kit::MciDuplicateAlias;
     std::vector<uint8_t> bytes;
     if (!kit::readWholeFile(command.file, bytes, 16u << 20)) return kit::MciFileNotFound;
-    if (!kit::isStandardMidiFile(bytes)) return kit::MciInvalidFile;
+    if (!kit::isStandardMidiFile(bytes.data(), bytes.size())) return kit::MciInvalidFile;
     g_musicAlias = command.alias;
     return kit::MciOk;
 }
