@@ -4,11 +4,12 @@
 #   setup-debian.sh test   all of that, plus the test, fuzz and Windows cross-build tools
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev
+play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-dev
+               libpugixml-dev nlohmann-json3-dev
                libsdl2-dev libsdl2-mixer-dev fluidsynth timgm6mb-soundfont)
 test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox
-               g++-mingw-w64-x86-64 wine64 wine)
+               g++-mingw-w64-x86-64 wine64 wine tiled)
 
 wanted=("${play_packages[@]}")
 if [ "${1:-play}" = test ]; then wanted+=("${test_packages[@]}"); fi
