@@ -1,8 +1,6 @@
 // tests/map/map_tool_test.cpp -- quazo-map end to end: exit codes, the info JSON and the pictures' sizes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,29 +8,11 @@
 #include <string>
 
 #include "map_fixtures.h"
+#include "tool_run.h"
 
 using namespace maptest;
 
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    std::string out;
-};
-
-// Runs the tool with the arguments; standard error goes to standard output.
-ToolRun tool(const std::string& arguments) {
-    ToolRun run;
-    std::string command = std::string(QUAZO_MAP_TOOL) + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // Width and height from a PNG's IHDR, or (0, 0).
 std::pair<int, int> pngSize(const std::string& path) {

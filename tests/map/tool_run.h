@@ -1,0 +1,50 @@
+// tests/map/tool_run.h -- the map tests' programs run end to end, and folders of their own to run in.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace maptest {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a shell command; standard error goes to standard output.
+inline ToolRun runCommand(const std::string& command) {
+    ToolRun run;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Runs quazo-map with the arguments.
+inline ToolRun tool(const std::string& arguments) { return runCommand(std::string(QUAZO_MAP_TOOL) + " " + arguments); }
+
+// A folder of the test's own from mktemp, removed with everything in it when the holder goes.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/quazo-map-test-XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+}  // namespace maptest
