@@ -24,7 +24,7 @@ constexpr int FlagColumns = 16;  // across the flag tileset's picture
 constexpr const char* TiledVersion = "1.8.2";
 
 // The flag tiles: 0 free, 1 bit 0 (stops walkers), 2 bit 1 alone, 3 both; colours as quazo-map flags.
-const uint8_t FlagColors[4][4] = {{0, 0, 0, 0}, {230, 200, 40, 150}, {40, 110, 230, 150}, {220, 40, 40, 170}};
+const uint8_t FlagColors[4][4] = {{0, 0, 0, 0}, {230, 200, 40, 110}, {40, 110, 230, 110}, {220, 40, 40, 130}};
 constexpr uint8_t FlagBits = BlockStopsWalkers | BlockStopsBullets;
 
 struct Level {
@@ -256,6 +256,9 @@ int runExport(const std::string& path, const std::string& tmx) {
     tsx.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
     tsx.first_child().append_attribute("encoding") = "UTF-8";
     pugi::xml_node set = tilesetNode(tsx, name, tileCount, Columns, name + ".png", tiles);
+    // Black is the game's transparent colour in the foregrounds; under the background lies the map's
+    // black background colour, so the background looks the same either way.
+    set.child("image").insert_attribute_after("trans", set.child("image").attribute("source")) = "000000";
     set.insert_attribute_before("version", set.first_attribute()) = "1.8";
     set.insert_attribute_after("tiledversion", set.attribute("version")) = TiledVersion;
     {
@@ -367,7 +370,7 @@ int runExport(const std::string& path, const std::string& tmx) {
     }
     layerNode(root, 1, names::Background, layers[0], level.width, level.height, true, 1);
     for (int k = 0; k < 3; ++k) layerNode(root, 2 + k, names::Foreground[k], layers[1 + k], level.width, level.height, k == 0, 1);
-    layerNode(root, 5, names::Flags, layers[4], level.width, level.height, true, 0.5);
+    layerNode(root, 5, names::Flags, layers[4], level.width, level.height, true, 1);
 
     COutputFiles out;
     std::string error;

@@ -102,7 +102,9 @@ Tileset readTileset(const JsonFile& file, const Json& node, const std::string& w
     return set;
 }
 
-void readLayers(const JsonFile& file, const Json& parent, const std::string& where, const Map& map, std::vector<Layer>& layers) {
+void readLayers(const JsonFile& file, const Json& parent, const std::string& where, const Map& map, std::vector<Layer>& layers,
+                int depth = 0) {
+    if (depth > MaxGroupDepth) file.at(where).fail("groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
     const size_t count = size_t(map.width) * size_t(map.height);
     const Json& list = arrayMember(file, parent, "layers", where);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -111,10 +113,11 @@ void readLayers(const JsonFile& file, const Json& parent, const std::string& whe
         std::string at = where + ".layers[" + std::to_string(i) + "] '" + name + "'";
         std::string type = stringMember(file, node, "type", at);
         if (type == "group") {
-            readLayers(file, node, at, map, layers);
+            readLayers(file, node, at, map, layers, depth + 1);
             continue;
         }
         if (type != "tilelayer") continue;
+        checkLayerBudget(map, layers.size() + 1, file.at(at));
         Layer layer;
         layer.place = file.at(at);
         layer.name = name;

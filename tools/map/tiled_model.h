@@ -87,6 +87,11 @@ struct Map {
 // The largest map a level can be: the map format's 16-bit pixel sizes with 16-pixel cells.
 constexpr int MaxCellsAcross = 4095;
 
+// Group layers inside groups, at most.
+constexpr int MaxGroupDepth = 64;
+// Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
+// compressed layers could otherwise inflate to gigabytes).
+void checkLayerBudget(const Map& map, size_t layers, const Place& place);
 // Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
 void checkMapSize(const Map& map);
 

@@ -130,6 +130,13 @@ void checkMapSize(const Map& map) {
     }
 }
 
+void checkLayerBudget(const Map& map, size_t layers, const Place& place) {
+    constexpr uint64_t MaxCells = uint64_t(1) << 27;
+    if (uint64_t(map.width) * uint64_t(map.height) * layers > MaxCells) {
+        place.fail("the map's " + std::to_string(layers) + " tile layers hold more than 2^27 cells in all");
+    }
+}
+
 Map readMap(const std::string& path) {
     std::string text = readText(path, Place{"quazo-map"});
     return looksLikeXml(path, text) ? readXmlMap(path, text) : readJsonMap(path, text);

@@ -96,15 +96,17 @@ std::string dataText(const pugi::xml_node& data) {
     return text;
 }
 
-void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& map, std::vector<Layer>& layers) {
+void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& map, std::vector<Layer>& layers, int depth = 0) {
+    if (depth > MaxGroupDepth) file.at(parent).fail("groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
     const size_t count = size_t(map.width) * size_t(map.height);
     for (pugi::xml_node node : parent.children()) {
         std::string kind = node.name();
         if (kind == "group") {
-            readLayers(file, node, map, layers);
+            readLayers(file, node, map, layers, depth + 1);
             continue;
         }
         if (kind != "layer") continue;  // object and image layers have no cells
+        checkLayerBudget(map, layers.size() + 1, file.at(node));
         Layer layer;
         layer.place = file.at(node);
         layer.name = node.attribute("name").value();
