@@ -41,6 +41,15 @@ bool encode(png_image& image, const void* pixels, const void* colormap, std::vec
     return ok;
 }
 
+// libpng stops once it has the pixels; a file cut short after them is still damaged.
+bool hasEnd(const uint8_t* data, size_t size) {
+    static const uint8_t End[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    for (size_t at = 8; at + sizeof End <= size; ++at) {
+        if (std::memcmp(data + at, End, sizeof End) == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool surfaceToRgb(const Surface& surface, std::vector<uint8_t>& rgb) {
@@ -119,6 +128,10 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<uint8
 bool decodePngPicture(const uint8_t* data, size_t size, PngPicture& picture, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
+    if (data != nullptr && size >= 8 && !hasEnd(data, size)) {
+        error = "PNG file cut short (no IEND chunk)";
+        return false;
+    }
     if (data == nullptr || !png_image_begin_read_from_memory(&image, data, size)) {
         error = image.message[0] ? image.message : "not a PNG file";
         png_image_free(&image);

@@ -41,16 +41,22 @@ public:
         expected.resetAnimations();
         actual.resetAnimations();
         const int ticks = std::max(cycle(expected), cycle(actual));
+        // Static cells cannot change after the first tick; animated ones are looked at every tick.
+        std::vector<std::pair<int, int>> animated;
+        for (int y = 0; y < expected.heightInCells(); ++y)
+            for (int x = 0; x < expected.widthInCells(); ++x)
+                if (isAnimatedCell(expected.cellValue(x, y)) || isAnimatedCell(actual.cellValue(x, y))) animated.emplace_back(x, y);
+        std::vector<std::pair<int, int>> all;
+        for (int y = 0; y < expected.heightInCells(); ++y)
+            for (int x = 0; x < expected.widthInCells(); ++x) all.emplace_back(x, y);
         for (int tick = 0; tick <= ticks; ++tick) {
-            for (int y = 0; y < expected.heightInCells(); ++y) {
-                for (int x = 0; x < expected.widthInCells(); ++x) {
-                    const BlockRecord& a = expected.blockAt(x, y);
-                    const BlockRecord& b = actual.blockAt(x, y);
-                    bool same = (a.flags & 3) == (b.flags & 3) && picture(a.background) == picture(b.background) &&
-                                picture(a.foreground1) == picture(b.foreground1) && picture(a.foreground2) == picture(b.foreground2) &&
-                                picture(a.foreground3) == picture(b.foreground3);
-                    if (!same) return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") differs at tick " + std::to_string(tick);
-                }
+            for (const auto& [x, y] : tick == 0 ? all : animated) {
+                const BlockRecord& a = expected.blockAt(x, y);
+                const BlockRecord& b = actual.blockAt(x, y);
+                bool same = (a.flags & 3) == (b.flags & 3) && picture(a.background) == picture(b.background) &&
+                            picture(a.foreground1) == picture(b.foreground1) && picture(a.foreground2) == picture(b.foreground2) &&
+                            picture(a.foreground3) == picture(b.foreground3);
+                if (!same) return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") differs at tick " + std::to_string(tick);
             }
             expected.updateAnimations();
             actual.updateAnimations();
