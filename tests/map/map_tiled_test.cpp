@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Every cell's pictures and flag bits, tick by tick from the reset, compared between two maps.
 class CMapComparison {
 public:
@@ -131,6 +126,40 @@ TEST(TiledRoundTrip, TheGamesLevelComesBackTheSame) {
     const std::string expected = replayTrace(original.dir.path, dir, "original.jsonl");
     ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1000);
     EXPECT_TRUE(expected == replayTrace(roundTripped.dir.path, dir, "round-tripped.jsonl")) << "the traces differ";
+}
+
+TEST(TiledRoundTrip, MapsOfEveryDepthComeBackTheSame) {
+    // Foregrounds, flags and animations whose graphics and flags change from frame to frame.
+    for (int depth : {8, 15, 16, 24, 32}) {
+        SCOPED_TRACE(depth);
+        CMapWriter w;
+        w.header.blockDepth = depth;
+        for (int i = 0; i < 256; ++i) w.setColor(i, MapRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
+        w.resize(12, 9);
+        for (int k = 0; k < 6; ++k) {
+            if (depth == 8) w.addIndexedGraphic([k](int x, int y) { return uint8_t(k * 40 + x + y); });
+            else w.addGraphic([k](int x, int y) { return gradientColor(k, x, y); });
+        }
+        w.addBlock(MapBlock{0, 0, 0, 0, 0});
+        w.addBlock(MapBlock{1, 2, 0, 0, BlockStopsWalkers});
+        w.addBlock(MapBlock{3, 0, 4, 0, BlockStopsBullets});
+        w.addBlock(MapBlock{5, 4, 0, 2, BlockStopsWalkers | BlockStopsBullets});
+        w.addAnimation(MapAnimation{AnimPingPongForward, 3, {1, 2, 3}, 0});
+        w.addAnimation(MapAnimation{AnimOnceHold, 0, {3, 0}, 0});
+        w.addAnimation(MapAnimation{AnimLoopBackward, 200, {2}, 0});
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 12; ++x) {
+                if ((x + y) % 5 == 0) w.setAnimation(x, y, (x + y) / 5 % 3);
+                else w.setBlock(x, y, (x * y) % 4);
+            }
+        TempDir dir;
+        ASSERT_TRUE(w.writeFile(dir / "in.fmp"));
+        ASSERT_EQ(tool("export " + (dir / "in.fmp") + " " + (dir / "level.tmx")).code, 0);
+        ToolRun run = tool("import " + (dir / "level.tmx") + " " + (dir / "out.fmp"));
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_TRUE(readFile(dir / "in.fmp") == readFile(dir / "out.fmp")) << "the bytes differ";
+        EXPECT_EQ(CMapComparison().compare(dir / "in.fmp", dir / "out.fmp"), "");
+    }
 }
 
 TEST(TiledRoundTrip, WhatTiledWritesReadsTheSame) {

@@ -1,4 +1,5 @@
-// tests/map/tool_run.h -- the map tests' programs run end to end, and folders of their own to run in.
+// tests/map/tool_run.h -- the map tests' programs run end to end, folders of their own to run in, and
+// their files read back.
 #pragma once
 
 #include <stdlib.h>
@@ -6,6 +7,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace maptest {
@@ -30,6 +33,12 @@ inline ToolRun runCommand(const std::string& command) {
 
 // Runs quazo-map with the arguments.
 inline ToolRun tool(const std::string& arguments) { return runCommand(std::string(QUAZO_MAP_TOOL) + " " + arguments); }
+
+// The whole file, or "" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // A folder of the test's own from mktemp, removed with everything in it when the holder goes.
 struct TempDir {

@@ -83,6 +83,8 @@ private:
     void readSeeds();
     void encodeGraphics(CMapWriter& writer);
     bool encodeIndexed(CMapWriter& writer, const std::vector<int>& used);
+    // The map's colorTable property, false when it has none; a damaged one is refused.
+    bool colorTableProperty(std::array<uint8_t, ColorTableSize>& bytes) const;
 
     const Map& map_;
     int depth_;
@@ -425,15 +427,9 @@ bool Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
 
     auto rgbKey = [](const uint8_t* c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; };
     std::map<uint32_t, int> table;
-    auto tableProperty = map_.properties.find(names::ColorTable);
+    std::array<uint8_t, ColorTableSize> bytes{};
     bool fromProperty = false;
-    if (tableProperty != map_.properties.end()) {
-        const std::string& hex = tableProperty->second;
-        if (hex.size() != ColorTableSize * 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-            map_.place.fail("property colorTable is not 1536 hex digits");
-        }
-        std::array<uint8_t, ColorTableSize> bytes{};
-        for (size_t i = 0; i < ColorTableSize; ++i) bytes[i] = static_cast<uint8_t>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+    if (colorTableProperty(bytes)) {
         for (int i = 255; i >= 0; --i) table[rgbKey(&bytes[size_t(3 * i)])] = i;  // the first index of a colour
         fromProperty = true;
         for (int p : used) {
@@ -475,6 +471,17 @@ bool Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
     return true;
 }
 
+bool Builder::colorTableProperty(std::array<uint8_t, ColorTableSize>& bytes) const {
+    auto found = map_.properties.find(names::ColorTable);
+    if (found == map_.properties.end()) return false;
+    const std::string& hex = found->second;
+    if (hex.size() != ColorTableSize * 2 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        map_.place.fail("property colorTable is not 1536 hex digits");
+    }
+    for (size_t i = 0; i < ColorTableSize; ++i) bytes[i] = static_cast<uint8_t>(std::strtoul(hex.substr(2 * i, 2).c_str(), nullptr, 16));
+    return true;
+}
+
 void Builder::encodeGraphics(CMapWriter& writer) {
     std::vector<int> used;
     std::vector<bool> seen(pictures_.size(), false);
@@ -493,6 +500,11 @@ void Builder::encodeGraphics(CMapWriter& writer) {
     if (depth_ == 8) {
         encodeIndexed(writer, used);
     } else {
+        // A colour table beside hi-colour graphics is the palette an 8-bit display is given.
+        std::array<uint8_t, ColorTableSize> table{};
+        if (colorTableProperty(table)) {
+            for (int i = 0; i < 256; ++i) writer.setColor(i, MapRgb{table[size_t(3 * i)], table[size_t(3 * i) + 1], table[size_t(3 * i) + 2]});
+        }
         const int bpp = bytesPerPixelOf(depth_);
         for (int p : used) {
             std::vector<uint8_t>& bytes = encoded_[size_t(p)];
