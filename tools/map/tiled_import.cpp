@@ -109,7 +109,6 @@ private:
 };
 
 void Builder::assignRoles() {
-    int foregrounds = 0;
     std::vector<int> unnamed;
     for (int i = 0; i < int(map_.layers.size()); ++i) {
         const Layer& layer = map_.layers[size_t(i)];
@@ -129,7 +128,6 @@ void Builder::assignRoles() {
         } else if (name == names::Flags || name == "collision" || propertyIsTrue(layer.properties, names::Flags)) {
             flagLayers_.push_back(i);
         } else if (propertyIsTrue(layer.properties, names::AboveActors)) {
-            ++foregrounds;
             unnamed.push_back(-i - 1);
         } else {
             unnamed.push_back(i);
@@ -152,7 +150,6 @@ void Builder::assignRoles() {
                              "foreground3 or flags, or give it the bool property aboveActors");
         }
     }
-    (void)foregrounds;
     if (roles_[Background] < 0 && roles_[Foreground1] < 0 && flagLayers_.empty()) map_.place.fail("no tile layer");
 }
 
