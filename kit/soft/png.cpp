@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/bytes.h"
 #include "kit/pixel_format.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
