@@ -109,12 +109,12 @@ private:
 };
 
 void Builder::assignRoles() {
-    std::vector<int> unnamed;
+    std::vector<std::pair<int, bool>> others;  // layer, marked above the actors
     for (int i = 0; i < int(map_.layers.size()); ++i) {
         const Layer& layer = map_.layers[size_t(i)];
         const std::string name = lower(layer.name);
         auto take = [&](Role role) {
-            if (roles_[role] >= 0) layer.place.fail("a second layer for the role of layer '" + map_.layers[size_t(roles_[role])].name + "'");
+            if (roles_[role] >= 0) layer.place.fail("layer '" + layer.name + "' has the role of layer '" + map_.layers[size_t(roles_[role])].name + "' too");
             roles_[role] = i;
         };
         if (name == names::Background) {
@@ -127,25 +127,22 @@ void Builder::assignRoles() {
             take(Foreground3);
         } else if (name == names::Flags || name == "collision" || propertyIsTrue(layer.properties, names::Flags)) {
             flagLayers_.push_back(i);
-        } else if (propertyIsTrue(layer.properties, names::AboveActors)) {
-            unnamed.push_back(-i - 1);
         } else {
-            unnamed.push_back(i);
+            others.emplace_back(i, propertyIsTrue(layer.properties, names::AboveActors));
         }
     }
-    // Layers marked above the actors fill the free foregrounds in their order; the first layer with
-    // no role is the background.
-    for (int entry : unnamed) {
-        if (entry < 0) {
-            int i = -entry - 1;
+    // Layers marked above the actors fill the free foregrounds in their order; the first other layer
+    // is the background.
+    for (const auto& [i, above] : others) {
+        const Layer& layer = map_.layers[size_t(i)];
+        if (above) {
             int role = Foreground1;
             while (role < RoleCount && roles_[size_t(role)] >= 0) ++role;
-            if (role == RoleCount) map_.layers[size_t(i)].place.fail("more than three foreground layers ('" + map_.layers[size_t(i)].name + "')");
+            if (role == RoleCount) layer.place.fail("more than three foreground layers ('" + layer.name + "')");
             roles_[size_t(role)] = i;
         } else if (roles_[Background] < 0) {
-            roles_[Background] = entry;
+            roles_[Background] = i;
         } else {
-            const Layer& layer = map_.layers[size_t(entry)];
             layer.place.fail("layer '" + layer.name + "' has no role: name it background, foreground1, foreground2, "
                              "foreground3 or flags, or give it the bool property aboveActors");
         }
