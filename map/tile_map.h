@@ -112,6 +112,13 @@ public:
     int16_t blockRecordSize() const { return blockRecordSize_; }
     // Why the last load failed, in one line ("" after a success).
     const char* failureReason() const { return reason_; }
+    // The checked chunk bodies as read, for tools that write the map in another form: block record
+    // n at blockData() + 32n, graphic k at graphicsData() + k * G, the colour table (null without
+    // "CMAP"), and the block index of each FrameList entry.
+    const uint8_t* blockData() const { return blockData_.get(); }
+    const uint8_t* graphicsData() const { return graphics_.get(); }
+    const uint8_t* colorTable() const { return colorTable_.get(); }
+    const std::vector<int32_t>& frameList() const { return frameList_; }
     // The palette made from "CMAP", and whether the last load had one.
     const PaletteEntry* palette() const { return palette_; }
     bool hasPalette() const { return hasPalette_; }

@@ -6,14 +6,16 @@
 #   setup-debian.sh test   all of that, plus the test, fuzz and Windows cross-build tools
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev
+play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-dev
+               libpugixml-dev nlohmann-json3-dev
                libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont)
 test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
                xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox lintian
-               g++-mingw-w64-x86-64 wine64 wine)
+               g++-mingw-w64-x86-64 wine64 wine tiled)
 # The host tools of the web build (the data generator, the replay its tests compare with) are the
 # native ones above; emscripten's optimiser needs Debian's acorn.
-web_packages=(build-essential cmake ninja-build zlib1g-dev emscripten node-acorn timgm6mb-soundfont chromium)
+web_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-dev libpugixml-dev
+              nlohmann-json3-dev emscripten node-acorn timgm6mb-soundfont chromium)
 
 case "${1:-play}" in
   web) wanted=("${web_packages[@]}") ;;

@@ -1,11 +1,11 @@
-// kit/soft/png.cpp -- a small PNG writer and reader over zlib for screenshots and picture tests.
+// kit/soft/png.cpp -- PNG pictures through libpng: screenshots, picture tests and the map tools' tilesets.
 #include "kit/soft/png.h"
 
-#include <zlib.h>
+#include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
-#include "kit/bytes.h"
 #include "kit/pixel_format.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
@@ -16,30 +16,37 @@ namespace soft {
 
 namespace {
 
-constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int MaxSide = PngMaxSide;
 constexpr uint64_t MaxPixels = uint64_t{1} << 26;
 
-void putBig32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+bool sizeAllowed(uint32_t width, uint32_t height) {
+    return width > 0 && height > 0 && width <= MaxSide && height <= MaxSide && uint64_t{width} * height <= MaxPixels;
 }
 
-void putChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
-    putBig32(out, static_cast<uint32_t>(size));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size > 0) out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(size + 4));
-    putBig32(out, static_cast<uint32_t>(crc));
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
-int paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = p > a ? p - a : a - p;
-    const int pb = p > b ? p - b : b - p;
-    const int pc = p > c ? p - c : c - p;
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// libpng's simplified interface: no setjmp, errors come back as a message in the image.
+bool encode(png_image& image, const void* pixels, const void* colormap, std::vector<uint8_t>& png) {
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colormap)) return false;
+    png.resize(size);
+    const bool ok = png_image_write_to_memory(&image, png.data(), &size, 0, pixels, 0, colormap) != 0;
+    png.resize(size);
+    return ok;
+}
+
+// libpng stops once it has the pixels; a file cut short after them is still damaged.
+bool hasEnd(const uint8_t* data, size_t size) {
+    static const uint8_t End[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    for (size_t at = 8; at + sizeof End <= size; ++at) {
+        if (std::memcmp(data + at, End, sizeof End) == 0) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -79,112 +86,104 @@ void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, co
 }
 
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png) {
-    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide ||
+    if (width <= 0 || height <= 0 || !sizeAllowed(uint32_t(width), uint32_t(height)) ||
         rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3u)
         return false;
-    // Every row with filter 0: simple, and screenshots compress well enough.
-    const size_t rowBytes = static_cast<size_t>(width) * 3u;
-    std::vector<uint8_t> raw((rowBytes + 1u) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        raw[static_cast<size_t>(y) * (rowBytes + 1u)] = 0;
-        std::memcpy(&raw[static_cast<size_t>(y) * (rowBytes + 1u) + 1u], &rgb[static_cast<size_t>(y) * rowBytes], rowBytes);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return false;
-    png.assign(Signature, Signature + 8);
-    std::vector<uint8_t> header;
-    putBig32(header, static_cast<uint32_t>(width));
-    putBig32(header, static_cast<uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, truecolour, deflate, no filter set, no interlace
-    putChunk(png, "IHDR", header.data(), header.size());
-    putChunk(png, "IDAT", packed.data(), packedSize);
-    putChunk(png, "IEND", nullptr, 0);
-    return true;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    return encode(image, rgb.data(), nullptr, png);
 }
 
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
     std::vector<uint8_t> png;
-    if (!encodePng(width, height, rgb, png)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && written;
+    return encodePng(width, height, rgb, png) && writeFile(path, png);
 }
 
 bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgb) {
-    if (data == nullptr || size < 8 || std::memcmp(data, Signature, 8) != 0) return false;
-    size_t pos = 8;
-    uint32_t w = 0, h = 0;
-    int channels = 0;
-    std::vector<uint8_t> packed;
-    bool ended = false;
-    while (!ended) {
-        if (size - pos < 12) return false;
-        const uint32_t length = kit::be32(data + pos);
-        if (length > size - pos - 12) return false;
-        const uint8_t* type = data + pos + 4;
-        const uint8_t* body = data + pos + 8;
-        if (crc32(0, type, length + 4) != kit::be32(body + length)) return false;
-        if (std::memcmp(type, "IHDR", 4) == 0) {
-            if (length != 13) return false;
-            w = kit::be32(body);
-            h = kit::be32(body + 4);
-            if (w == 0 || h == 0 || w > MaxSide || h > MaxSide || uint64_t{w} * h > MaxPixels) return false;
-            if (body[8] != 8 || body[10] != 0 || body[11] != 0 || body[12] != 0) return false;
-            if (body[9] == 2)
-                channels = 3;
-            else if (body[9] == 6)
-                channels = 4;
-            else
-                return false;
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (channels == 0) return false;
-            packed.insert(packed.end(), body, body + length);
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            ended = true;
+    PngPicture picture;
+    std::string error;
+    if (!decodePngPicture(data, size, picture, error)) return false;
+    rgb.resize(size_t(picture.width) * size_t(picture.height) * 3u);
+    for (size_t i = 0; i < rgb.size() / 3u; ++i) {
+        if (picture.indexed) {
+            std::memcpy(&rgb[3 * i], &picture.palette[3u * picture.pixels[i]], 3);
+        } else {
+            std::memcpy(&rgb[3 * i], &picture.pixels[4 * i], 3);
         }
-        pos += 12 + length;
     }
-    if (channels == 0) return false;
-    const size_t stride = size_t{w} * static_cast<size_t>(channels);
-    std::vector<uint8_t> raw((stride + 1u) * h);
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(raw.data(), &rawSize, packed.data(), static_cast<uLong>(packed.size())) != Z_OK || rawSize != raw.size())
-        return false;
-    std::vector<uint8_t> previous(stride, 0), current(stride);
-    rgb.resize(size_t{w} * h * 3u);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* line = &raw[y * (stride + 1u)];
-        const uint8_t filter = line[0];
-        for (size_t i = 0; i < stride; ++i) {
-            const int a = i >= static_cast<size_t>(channels) ? current[i - static_cast<size_t>(channels)] : 0;
-            const int b = previous[i];
-            const int c = i >= static_cast<size_t>(channels) ? previous[i - static_cast<size_t>(channels)] : 0;
-            int predictor = 0;
-            switch (filter) {
-                case 0: predictor = 0; break;
-                case 1: predictor = a; break;
-                case 2: predictor = b; break;
-                case 3: predictor = (a + b) / 2; break;
-                case 4: predictor = paeth(a, b, c); break;
-                default: return false;
-            }
-            current[i] = static_cast<uint8_t>(line[1 + i] + predictor);
-        }
-        for (uint32_t x = 0; x < w; ++x)
-            for (int k = 0; k < 3; ++k)
-                rgb[(size_t{y} * w + x) * 3u + static_cast<size_t>(k)] = current[x * static_cast<size_t>(channels) + static_cast<size_t>(k)];
-        previous.swap(current);
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    width = picture.width;
+    height = picture.height;
     return true;
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
     std::vector<uint8_t> bytes;
     return kit::readWholeFile(path, bytes) && decodePng(bytes.data(), bytes.size(), width, height, rgb);
+}
+
+bool decodePngPicture(const uint8_t* data, size_t size, PngPicture& picture, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (data != nullptr && size >= 8 && !hasEnd(data, size)) {
+        error = "PNG file cut short (no IEND chunk)";
+        return false;
+    }
+    if (data == nullptr || !png_image_begin_read_from_memory(&image, data, size)) {
+        error = image.message[0] ? image.message : "not a PNG file";
+        png_image_free(&image);
+        return false;
+    }
+    if (!sizeAllowed(image.width, image.height)) {
+        error = "picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " pixels is larger than 16384 either way or 2^26 in all";
+        png_image_free(&image);
+        return false;
+    }
+    // A palette picture keeps its own indices and colours; anything else becomes straight RGBA.
+    picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    picture.palette.assign(3u * 256u, 0);
+    picture.paletteSize = 0;
+    image.format = picture.indexed ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGBA;
+    picture.pixels.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, picture.indexed ? picture.palette.data() : nullptr)) {
+        error = image.message[0] ? image.message : "damaged PNG file";
+        png_image_free(&image);
+        return false;
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.paletteSize = picture.indexed ? static_cast<int>(image.colormap_entries) : 0;
+    return true;
+}
+
+bool readPngPicture(const std::string& path, PngPicture& picture, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!kit::readWholeFile(path, bytes, size_t(1) << 28)) {
+        error = "cannot read the file";
+        return false;
+    }
+    return decodePngPicture(bytes.data(), bytes.size(), picture, error);
+}
+
+bool writePngPicture(const std::string& path, const PngPicture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 || !sizeAllowed(uint32_t(picture.width), uint32_t(picture.height))) return false;
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    if (picture.pixels.size() != pixels * (picture.indexed ? 1u : 4u)) return false;
+    if (picture.indexed && (picture.paletteSize < 1 || picture.paletteSize > 256 ||
+                            picture.palette.size() < 3u * size_t(picture.paletteSize)))
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = picture.indexed ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGBA;
+    image.colormap_entries = picture.indexed ? static_cast<png_uint_32>(picture.paletteSize) : 0;
+    std::vector<uint8_t> png;
+    return encode(image, picture.pixels.data(), picture.indexed ? picture.palette.data() : nullptr, png) &&
+           writeFile(path, png);
 }
 
 }  // namespace soft

@@ -22,7 +22,7 @@ bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vect
 void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
                  const PaletteEntry* palette, std::vector<uint8_t>& rgb);
 
-// The largest picture written or read, across and down.
+// PNG files go through libpng. The largest picture written or read, across and down:
 constexpr int PngMaxSide = 16384;
 
 // RGB bytes as an 8-bit truecolour PNG, in memory or in a file. False on a size that does not match,
@@ -30,9 +30,26 @@ constexpr int PngMaxSide = 16384;
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png);
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
 
-// Reads an 8-bit, non-interlaced truecolour PNG (with or without alpha, which is dropped) into RGB
-// bytes. A damaged file, or one larger than PngMaxSide either way, is refused.
+// Reads any PNG into RGB bytes (alpha is dropped). A damaged file, or one larger than PngMaxSide
+// either way, is refused.
 bool decodePng(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& rgb);
 bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb);
+
+// A picture as the map tools need it: a palette picture keeps its indices (one byte a pixel) and its
+// palette (red, green, blue, paletteSize entries); any other is 4 bytes a pixel, red, green, blue, alpha.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    bool indexed = false;
+    std::vector<uint8_t> palette;
+    int paletteSize = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// False with the reason for a damaged file or one larger than decodePng takes.
+bool decodePngPicture(const uint8_t* data, size_t size, PngPicture& picture, std::string& error);
+bool readPngPicture(const std::string& path, PngPicture& picture, std::string& error);
+// Writes an indexed or an RGBA PNG; false on a size that does not match or a failed write.
+bool writePngPicture(const std::string& path, const PngPicture& picture);
 
 }  // namespace soft

@@ -56,3 +56,38 @@ TEST(Png, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map tools' pictures: a palette picture keeps its indices and palette as written, even where
+// two entries hold the same colour; any other keeps its alpha.
+TEST(PngPicture, IndexedAndRgbaPicturesComeBackAsWritten) {
+    soft::PngPicture indexed;
+    indexed.width = 4;
+    indexed.height = 2;
+    indexed.indexed = true;
+    indexed.paletteSize = 256;
+    for (int i = 0; i < 256; ++i) indexed.palette.insert(indexed.palette.end(), {uint8_t(i / 2), 0, uint8_t(i / 2)});
+    indexed.pixels = {0, 1, 2, 3, 254, 255, 128, 129};
+    soft::PngPicture rgba;
+    rgba.width = 2;
+    rgba.height = 2;
+    rgba.pixels = {255, 0, 0, 255, 0, 255, 0, 0, 1, 2, 3, 128, 9, 9, 9, 255};
+    for (const soft::PngPicture* written : {&indexed, &rgba}) {
+        const std::string path = kittest::testFileName("kit_png_picture.png");
+        ASSERT_TRUE(soft::writePngPicture(path, *written));
+        soft::PngPicture read;
+        std::string error;
+        ASSERT_TRUE(soft::readPngPicture(path, read, error)) << error;
+        EXPECT_EQ(read.indexed, written->indexed);
+        EXPECT_EQ(read.width, written->width);
+        EXPECT_EQ(read.pixels, written->pixels);
+        if (written->indexed) {
+            EXPECT_EQ(read.paletteSize, 256);
+            EXPECT_EQ(read.palette, written->palette);
+        }
+        std::remove(path.c_str());
+    }
+}
+
+}  // namespace

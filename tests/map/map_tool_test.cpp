@@ -1,8 +1,6 @@
 // tests/map/map_tool_test.cpp -- quazo-map end to end: exit codes, the info JSON and the pictures' sizes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -11,30 +9,11 @@
 
 #include "map_fixtures.h"
 #include "support/special_files.h"
+#include "tool_run.h"
 
 using namespace maptest;
 
 namespace {
-
-struct ToolRun {
-    int code = -1;
-    std::string out;
-};
-
-// Runs the tool with the arguments, ended after `seconds` (exit 124); standard error goes to
-// standard output.
-ToolRun tool(const std::string& arguments, int seconds = 120) {
-    ToolRun run;
-    std::string command = "timeout " + std::to_string(seconds) + " " + QUAZO_MAP_TOOL + " " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // Width and height from a PNG's IHDR, or (0, 0).
 std::pair<int, int> pngSize(const std::string& path) {

@@ -1,16 +1,18 @@
-// tools/map/main.cpp -- quazo-map: info, render and flags for map authors.
+// tools/map/main.cpp -- quazo-map: info, render, flags, and export to and import from Tiled for map authors.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "map/map_format.h"
 #include "map_tool.h"
 
 namespace {
 
 constexpr const char* Usage =
     "quazo-map info FILE | render FILE OUT.png [--scroll X,Y] [--size WxH] [--depth 8|16|24|32] "
-    "[--layers bg,fg] [--ticks N] | flags FILE OUT.png";
+    "[--layers bg,fg] [--ticks N] | flags FILE OUT.png | export FILE DIR/NAME.tmx | "
+    "import NAME.tmx|NAME.tmj FILE [--depth 8|15|16|24|32]";
 
 int usage(const char* why) {
     std::fprintf(stderr, "quazo-map: %s (usage: %s)\n", why, Usage);
@@ -86,6 +88,18 @@ int main(int argc, char** argv) {
         if (argc != 4) return usage("flags takes a map and a picture");
         if (!isPngName(argv[3])) return usage("flags writes a .png file");
         return runFlags(argv[2], argv[3]);
+    }
+    if (command == "export") {
+        if (argc != 4) return usage("export takes a map and a .tmx file");
+        return runExport(argv[2], argv[3]);
+    }
+    if (command == "import") {
+        int depth = 0;
+        if (argc != 4 && argc != 6) return usage("import takes a Tiled map, a map file and perhaps --depth N");
+        if (argc == 6 && (std::strcmp(argv[4], "--depth") != 0 || !parseInt(argv[5], depth, 8, 32) || !isBlockDepth(depth))) {
+            return usage("import's option is --depth 8, 15, 16, 24 or 32");
+        }
+        return runImport(argv[2], argv[3], depth);
     }
     if (command != "render") return usage("unknown command");
     if (argc < 4) return usage("render takes a map and a picture");

@@ -1,0 +1,336 @@
+// tests/map/map_tiled_input_test.cpp -- what import reads: every layer encoding and tileset form Tiled
+// writes gives the same map, and damaged input is refused with its reason, exit code 2 and no file.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kit/soft/png.h"
+#include "map_fixtures.h"
+#include "tool_run.h"
+
+using namespace maptest;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+void replaceIn(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text = readFile(path);
+    size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << path;
+    writeFile(path, text.replace(at, from.size(), to));
+}
+
+std::string base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) v |= uint8_t(bytes[i + 2]);
+        const size_t n = bytes.size() - i;
+        out += digits[(v >> 18) & 63];
+        out += digits[(v >> 12) & 63];
+        out += n > 1 ? digits[(v >> 6) & 63] : '=';
+        out += n > 2 ? digits[v & 63] : '=';
+    }
+    return out;
+}
+
+std::string deflated(const std::string& bytes, bool gzip) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(bytes.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// The small level: 4 x 3 cells of the meadow tileset (walls, water, grass, a flower) and one cell
+// of tree top above the actors.
+const std::vector<uint32_t> Ground = {1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9};
+const std::vector<uint32_t> Tops = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+std::string cellBytes(const std::vector<uint32_t>& cells) {
+    std::string bytes;
+    for (uint32_t v : cells)
+        for (int k = 0; k < 4; ++k) bytes += char(v >> (8 * k));
+    return bytes;
+}
+
+std::string csv(const std::vector<uint32_t>& cells) {
+    std::string text = "\n";
+    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 4 == 3 ? ",\n" : ",") : "\n");
+    return text;
+}
+
+// Layer data in one of Tiled's forms: "csv", "base64", "zlib", "gzip" or "xml" (tile elements).
+std::string xmlData(const std::vector<uint32_t>& cells, const std::string& form) {
+    if (form == "csv") return "<data encoding=\"csv\">" + csv(cells) + "</data>";
+    if (form == "xml") {
+        std::string text = "<data>\n";
+        for (uint32_t v : cells) text += v ? "   <tile gid=\"" + std::to_string(v) + "\"/>\n" : "   <tile/>\n";
+        return text + "  </data>";
+    }
+    std::string bytes = cellBytes(cells);
+    if (form == "base64") return "<data encoding=\"base64\">\n   " + base64(bytes) + "\n  </data>";
+    return "<data encoding=\"base64\" compression=\"" + form + "\">\n   " + base64(deflated(bytes, form == "gzip")) + "\n  </data>";
+}
+
+std::string xmlMap(const std::string& form, const std::string& tileset = "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>",
+                   int width = 4, int height = 3) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
+           "renderorder=\"right-down\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+           "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"1\">\n " + tileset +
+           "\n <layer id=\"1\" name=\"Ground\" width=\"4\" height=\"3\">\n  " + xmlData(Ground, form) +
+           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"4\" height=\"3\">\n  " + xmlData(Tops, form) +
+           "\n </layer>\n</map>\n";
+}
+
+std::string jsonData(const std::vector<uint32_t>& cells, const std::string& form) {
+    if (form == "array") {
+        std::string text = "[";
+        for (size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + std::to_string(cells[i]);
+        return "\"data\":" + text + "]";
+    }
+    return "\"encoding\":\"base64\", \"compression\":\"" + form + "\", \"data\":\"" + base64(deflated(cellBytes(cells), form == "gzip")) + "\"";
+}
+
+std::string jsonMap(const std::string& form, const std::string& tileset = "{\"firstgid\":1, \"source\":\"meadow.tsx\"}") {
+    auto layer = [&](int id, const char* name, const std::vector<uint32_t>& cells) {
+        return "{" + jsonData(cells, form) + ", \"height\":3, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
+               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":4, \"x\":0, \"y\":0}";
+    };
+    return "{ \"compressionlevel\":-1, \"height\":3, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
+           layer(2, "foreground1", Tops) + "], \"nextlayerid\":3, \"nextobjectid\":1, \"orientation\":\"orthogonal\", "
+           "\"renderorder\":\"right-down\", \"tiledversion\":\"1.8.2\", \"tileheight\":16, \"tilesets\":[" + tileset +
+           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":4 }\n";
+}
+
+const char* const JsonTileset =
+    "\"columns\":8, \"image\":\"meadow.png\", \"imageheight\":32, \"imagewidth\":128, \"margin\":0, \"name\":\"meadow\", "
+    "\"spacing\":0, \"tilecount\":16, \"tileheight\":16, \"tilewidth\":16, \"tiles\":["
+    "{\"id\":2, \"properties\":[{\"name\":\"stopsBullets\", \"type\":\"bool\", \"value\":true}, {\"name\":\"stopsWalkers\", \"type\":\"bool\", \"value\":true}]}, "
+    "{\"id\":3, \"properties\":[{\"name\":\"stopsWalkers\", \"type\":\"bool\", \"value\":true}]}, "
+    "{\"animation\":[{\"duration\":200, \"tileid\":4}, {\"duration\":200, \"tileid\":5}, {\"duration\":200, \"tileid\":6}], \"id\":4, "
+    "\"properties\":[{\"name\":\"stopsWalkers\", \"type\":\"bool\", \"value\":true}]}]";
+
+// A folder with the meadow tileset beside the map files a case writes.
+struct InputFolder : ::testing::Test {
+    void SetUp() override {
+        const std::string fixtures = std::string(QUAZO_TEST_FIXTURES) + "/meadow/";
+        for (const char* name : {"meadow.tsx", "meadow.png"}) fs::copy_file(fixtures + name, dir / name);
+        writeFile(dir / "meadow.tsj", std::string("{ \"type\":\"tileset\", \"version\":\"1.8\", ") + JsonTileset + " }\n");
+        ASSERT_TRUE(fs::create_directory(out.path + "/maps"));
+    }
+    // Imports a file of the folder into the output folder's Map.fmp.
+    ToolRun import(const std::string& name, const std::string& options = "") {
+        return tool("import " + (dir / name) + " " + target() + (options.empty() ? "" : " " + options));
+    }
+    std::string target() const { return out / "maps/Map.fmp"; }
+    TempDir dir, out;
+};
+
+struct Form {
+    const char* name;
+    const char* file;
+    std::function<std::string()> text;
+};
+
+TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
+    const std::string embedded =
+        readFile(dir / "meadow.tsx").substr(readFile(dir / "meadow.tsx").find("<tileset ") + 9);
+    const Form forms[] = {
+        {"XmlCsv", "a.tmx", [] { return xmlMap("csv"); }},
+        {"XmlBase64", "a.tmx", [] { return xmlMap("base64"); }},
+        {"XmlZlib", "a.tmx", [] { return xmlMap("zlib"); }},
+        {"XmlGzip", "a.tmx", [] { return xmlMap("gzip"); }},
+        {"XmlTileElements", "a.tmx", [] { return xmlMap("xml"); }},
+        {"XmlEmbeddedTileset", "a.tmx", [&] { return xmlMap("csv", "<tileset firstgid=\"1\" " + embedded); }},
+        {"XmlJsonTileset", "a.tmx", [] { return xmlMap("zlib", "<tileset firstgid=\"1\" source=\"meadow.tsj\"/>"); }},
+        {"JsonArray", "a.tmj", [] { return jsonMap("array"); }},
+        {"JsonZlib", "a.json", [] { return jsonMap("zlib"); }},
+        {"JsonGzipEmbeddedTileset", "a.tmj", [] { return jsonMap("gzip", std::string("{\"firstgid\":1, ") + JsonTileset + "}"); }},
+    };
+    std::string expected;
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        writeFile(dir / form.file, form.text());
+        ToolRun run = import(form.file);
+        ASSERT_EQ(run.code, 0) << run.out;
+        std::string bytes = readFile(target());
+        if (expected.empty()) expected = bytes;
+        EXPECT_TRUE(bytes == expected) << "differs from " << forms[0].name;
+    }
+
+    TestScreen screen(32, 64, 64);
+    CTileMap map;
+    ASSERT_EQ(map.load(screen.screen, target().c_str(), 0, 0, 64, 64), 0) << map.failureReason();
+    EXPECT_EQ(map.blockAt(2, 0).flags, BlockStopsWalkers | BlockStopsBullets) << "wall";
+    EXPECT_EQ(map.blockAt(3, 1).flags, BlockStopsWalkers) << "hedge";
+    EXPECT_TRUE(isAnimatedCell(map.cellValue(0, 1))) << "water";
+    EXPECT_EQ(map.blockAt(0, 1).flags, BlockStopsWalkers) << "the animated tile's own property";
+    EXPECT_NE(map.blockAt(1, 0).foreground1, nullptr) << "tree top";
+    EXPECT_EQ(map.blockAt(0, 0).foreground1, nullptr);
+    // Cell (1, 2) is the wall flipped left to right.
+    std::vector<uint8_t> wall, flipped;
+    ASSERT_TRUE(soft::surfaceToRgb(*map.blockAt(2, 0).background, wall));
+    ASSERT_TRUE(soft::surfaceToRgb(*map.blockAt(1, 2).background, flipped));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c) ASSERT_EQ(flipped[size_t((y * 16 + x) * 3 + c)], wall[size_t((y * 16 + 15 - x) * 3 + c)]);
+}
+
+// A tileset of distinct noise tiles, for levels that need more than the format holds.
+void noiseTileset(const TempDir& dir, int tiles) {
+    soft::PngPicture png;
+    png.width = 32 * 16;
+    png.height = (tiles + 31) / 32 * 16;
+    png.pixels.resize(size_t(png.width) * size_t(png.height) * 4);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < png.pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        png.pixels[i] = i % 4 == 3 ? 255 : uint8_t(seed >> 16);
+    }
+    ASSERT_TRUE(soft::writePngPicture(dir / "noise.png", png));
+    writeFile(dir / "noise.tsx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.8\" name=\"noise\" tilewidth=\"16\" "
+                                 "tileheight=\"16\" tilecount=\"" + std::to_string(tiles) + "\" columns=\"32\">\n <image source=\"noise.png\" "
+                                 "width=\"512\" height=\"" + std::to_string(png.height) + "\"/>\n</tileset>\n");
+}
+
+// A 40 x 30 map of the noise tileset, its cells' tiles given by (x, y).
+std::string noiseMap(const std::function<uint32_t(int, int)>& ground, const std::function<uint32_t(int, int)>& tops) {
+    std::string layers[2];
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            layers[0] += std::to_string(ground(x, y)) + (x == 39 && y == 29 ? "" : ",");
+            layers[1] += std::to_string(tops(x, y)) + (x == 39 && y == 29 ? "" : ",");
+        }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"40\" height=\"30\" "
+           "tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n <tileset firstgid=\"1\" source=\"noise.tsx\"/>\n <layer id=\"1\" "
+           "name=\"background\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + layers[0] + "</data></layer>\n <layer id=\"2\" "
+           "name=\"foreground1\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + layers[1] + "</data></layer>\n</map>\n";
+}
+
+struct Damage {
+    const char* name;
+    const char* file;  // what is imported
+    std::function<void(const TempDir&)> make;
+    const char* says;   // part of the message
+    const char* names;  // the file the message names
+    const char* options = "";
+};
+
+TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
+    auto map = [](const std::string& text) { return [text](const TempDir& d) { writeFile(d / "a.tmx", text); }; };
+    const std::string good = xmlMap("csv");
+    const Damage cases[] = {
+        {"MalformedXml", "a.tmx", map(good.substr(0, good.size() / 2)), "malformed XML", "a.tmx:"},
+        {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
+        {"NotAMap", "a.tmx", map("<?xml version=\"1.0\"?>\n<tileset/>\n"), "no <map> element", "a.tmx"},
+        {"MissingTileset", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.tsx"); }, "cannot open", "meadow.tsx"},
+        {"MissingTilesetPicture", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.png"); }, "tileset picture", "meadow.png"},
+        {"DamagedTilesetPicture", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             writeFile(d / "meadow.png", readFile(d / "meadow.png").substr(0, 300));
+         },
+         "tileset picture", "meadow.png"},
+        {"TilesOf32", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             replaceIn(d / "meadow.tsx", "tilewidth=\"16\" tileheight=\"16\"", "tilewidth=\"32\" tileheight=\"32\"");
+         },
+         "tiles of 32 x 32 pixels", "meadow.tsx"},
+        {"MapTilesOf8", "a.tmx", map(std::string(good).replace(good.find("tilewidth=\"16\""), 14, "tilewidth=\"8\"")), "the map's tiles are 8 x 16", "a.tmx"},
+        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 2, 6)), "smaller than 3 x 3", "a.tmx"},
+        {"TooLarge", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 5000, 3)), "too large", "a.tmx"},
+        {"Infinite", "a.tmx", map(std::string(good).replace(good.find("infinite=\"0\""), 12, "infinite=\"1\"")), "infinite", "a.tmx"},
+        {"UnknownEncoding", "a.tmx", map(std::string(good).replace(good.find("encoding=\"csv\""), 14, "encoding=\"base32\"")), "unknown layer encoding 'base32'", "a.tmx:"},
+        {"UnknownCompression", "a.tmx", map([] { std::string t = xmlMap("zlib"); return t.replace(t.find("\"zlib\""), 6, "\"zstd\""); }()), "unknown layer compression 'zstd'", "a.tmx:"},
+        {"DamagedZlib", "a.tmx",
+         map([] {
+             std::string t = xmlMap("zlib");
+             return t.replace(t.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
+         }()),
+         "not a whole zlib stream", "a.tmx:"},
+        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
+        {"LayerWithoutRole", "a.tmx",
+         map([] {
+             std::string t = xmlMap("csv");
+             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"Decor\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
+         }()),
+         "layer 'Decor' has no role", "a.tmx:"},
+        {"AnimTypeOutOfRange", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             replaceIn(d / "meadow.tsx", "<property name=\"stopsWalkers\" type=\"bool\" value=\"true\"/>\n  </properties>\n  <animation>",
+                       "<property name=\"animType\" type=\"int\" value=\"12\"/>\n  </properties>\n  <animation>");
+         },
+         "property animType is '12'", "a.tmx:"},
+        {"TooManyGraphics", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 1100);
+             writeFile(d / "a.tmx", noiseMap([](int x, int y) { return uint32_t(1 + (y * 40 + x) % 1100); }, [](int, int) { return 0u; }));
+         },
+         "1100 distinct graphics; the map format holds 1023", "a.tmx"},
+        {"TooManyBlocks", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 80);
+             writeFile(d / "a.tmx", noiseMap([](int x, int) { return uint32_t(1 + x); }, [](int, int y) { return uint32_t(41 + y); }));
+         },
+         "1200 distinct blocks", "a.tmx"},
+        {"TooManyColoursForEightBits", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 4);
+             writeFile(d / "a.tmx", noiseMap([](int x, int) { return uint32_t(1 + x % 4); }, [](int, int) { return 0u; }));
+         },
+         "colours; an 8-bit map holds 256", "a.tmx", "--depth 8"},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        for (const char* name : {"meadow.tsx", "meadow.png"}) fs::copy_file(dir / name, d / name);
+        c.make(d);
+        ToolRun run = tool("import " + (d / c.file) + " " + target() + (c.options[0] ? std::string(" ") + c.options : ""));
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.names), std::string::npos) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_TRUE(fs::is_empty(out.path + "/maps")) << "a file was left behind";
+    }
+}
+
+TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
+    writeFile(dir / "bad.fmp", "FORM");
+    struct Case {
+        std::string map, tmx;
+        const char* says;
+    } cases[] = {
+        {dir / "bad.fmp", out / "maps/level.tmx", "status 2"},
+        {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
+        {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
+        {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = tool("export " + c.map + " " + c.tmx);
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_TRUE(fs::is_empty(out.path + "/maps")) << c.tmx;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// tests/map/tool_run.h -- the map tests' programs run end to end, folders of their own to run in, and
+// their files read back.
+#pragma once
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace maptest {
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+};
+
+// Runs a shell command; standard error goes to standard output.
+inline ToolRun runCommand(const std::string& command) {
+    ToolRun run;
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Runs quazo-map with the arguments, ended after `seconds` (exit 124).
+inline ToolRun tool(const std::string& arguments, int seconds = 120) {
+    return runCommand("timeout " + std::to_string(seconds) + " " + QUAZO_MAP_TOOL + " " + arguments);
+}
+
+// The whole file, or "" when it cannot be read.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A folder of the test's own from mktemp, removed with everything in it when the holder goes.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/quazo-map-test-XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+}  // namespace maptest

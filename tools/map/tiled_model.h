@@ -1,0 +1,117 @@
+// tools/map/tiled_model.h -- a Tiled map as quazo-map reads it from Tiled's XML or JSON files: only
+// what a Quazo level can hold, with where each part came from for the error messages.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tiled {
+
+// A refusal: "FILE:LINE: what is wrong" (LINE left out where the library gives none).
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a part of a file is, as the start of a message.
+struct Place {
+    std::string file;
+    int line = 0;  // 0: not known
+    std::string text() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
+    [[noreturn]] void fail(const std::string& what) const { throw Error(text() + ": " + what); }
+};
+
+// Custom properties by name; values as Tiled writes them ("true", "8", "#ff000000", text).
+using Properties = std::map<std::string, std::string>;
+
+bool propertyIsTrue(const Properties& properties, const std::string& name);
+// The property as an integer, or fallback when it is not there; a value that is not a whole number
+// inside [low, high] is refused at place.
+int propertyInt(const Properties& properties, const std::string& name, int fallback, int low, int high, const Place& place);
+
+struct Frame {
+    int tileId = 0;
+    int duration = 0;  // milliseconds
+};
+
+struct Tile {
+    Properties properties;
+    std::vector<Frame> animation;
+    std::string image;  // a tile of an image collection: its own picture (resolved path)
+    int imageWidth = 0;
+    int imageHeight = 0;
+};
+
+struct Tileset {
+    Place place;
+    int firstGid = 1;
+    std::string name;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int tileCount = 0;
+    int columns = 0;
+    int margin = 0;
+    int spacing = 0;
+    std::string image;  // the tileset picture (resolved path); empty for an image collection
+    std::map<int, Tile> tiles;  // tiles with properties, animations or pictures of their own
+};
+
+// Tile layer cells: global tile ids with Tiled's flip bits in the top bits, 0 for an empty cell.
+constexpr uint32_t FlipHorizontally = 0x80000000u;
+constexpr uint32_t FlipVertically = 0x40000000u;
+constexpr uint32_t FlipDiagonally = 0x20000000u;
+constexpr uint32_t RotateHexagonal120 = 0x10000000u;
+constexpr uint32_t GidMask = 0x0FFFFFFFu;
+
+struct Layer {
+    Place place;
+    std::string name;
+    Properties properties;
+    std::vector<uint32_t> cells;  // width x height of the map, row by row
+};
+
+struct Map {
+    Place place;
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    Properties properties;
+    std::vector<Tileset> tilesets;  // by firstGid, as the file lists them
+    std::vector<Layer> layers;      // tile layers in drawing order, groups flattened
+};
+
+// The largest map a level can be: the map format's 16-bit pixel sizes with 16-pixel cells.
+constexpr int MaxCellsAcross = 4095;
+
+// Group layers inside groups, at most.
+constexpr int MaxGroupDepth = 64;
+// Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
+// compressed layers could otherwise inflate to gigabytes).
+void checkLayerBudget(const Map& map, size_t layers, const Place& place);
+// Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
+void checkMapSize(const Map& map);
+
+// Reads a map from Tiled's XML (.tmx) or JSON (.tmj, .json) file, with its external tilesets.
+Map readMap(const std::string& path);
+Map readXmlMap(const std::string& path, const std::string& text);
+Map readJsonMap(const std::string& path, const std::string& text);
+// An external tileset (.tsx XML, or .tsj/.json JSON), its picture paths resolved.
+Tileset readTilesetFile(const std::string& path, const Place& from);
+Tileset readXmlTileset(const std::string& path, const std::string& text);
+Tileset readJsonTileset(const std::string& path, const std::string& text);
+
+// One layer's data as Tiled stores it: "csv", "base64" (compression "", "zlib" or "gzip"), into
+// exactly count cells. Anything else, or data of another size, is refused at place.
+std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
+                                      const std::string& text, size_t count, const Place& place);
+
+// A path named inside file, seen from the folder the program runs in.
+std::string besideFile(const std::string& file, const std::string& path);
+// The whole file as text; refused at from when it cannot be read or is larger than 256 MiB.
+std::string readText(const std::string& path, const Place& from);
+
+}  // namespace tiled

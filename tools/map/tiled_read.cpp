@@ -1,0 +1,194 @@
+// tools/map/tiled_read.cpp -- what Tiled's XML and JSON files share: properties, paths, the choice of
+// reader, and the layer data in CSV or base64 with zlib or gzip.
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "tiled_model.h"
+
+namespace tiled {
+
+namespace {
+
+constexpr size_t MaxTextSize = size_t(256) << 20;
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool looksLikeXml(const std::string& path, const std::string& text) {
+    if (endsWith(path, ".tmx") || endsWith(path, ".tsx")) return true;
+    if (endsWith(path, ".tmj") || endsWith(path, ".tsj") || endsWith(path, ".json")) return false;
+    size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '<';
+}
+
+int base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+std::vector<uint8_t> base64Decode(const std::string& text, const Place& place) {
+    std::vector<uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    uint32_t bits = 0;
+    int held = 0;
+    bool padded = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (c == '=') {
+            padded = true;
+            continue;
+        }
+        int v = base64Value(c);
+        if (v < 0 || padded) place.fail("layer data is not base64");
+        bits = (bits << 6) | uint32_t(v);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> held));
+        }
+    }
+    return out;
+}
+
+// Inflates into exactly size bytes; more or fewer is damaged data.
+std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t size, bool gzip, const Place& place) {
+    std::vector<uint8_t> out(size + 1);
+    z_stream stream{};
+    if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) place.fail("cannot start zlib");
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    int result = inflate(&stream, Z_FINISH);
+    size_t produced = out.size() - stream.avail_out;
+    inflateEnd(&stream);
+    const char* kind = gzip ? "gzip" : "zlib";
+    if (result != Z_STREAM_END) {
+        if (produced > size) place.fail(std::string("layer data inflates to more than the map's ") + std::to_string(size / 4) + " cells");
+        place.fail(std::string("layer data is not a whole ") + kind + " stream");
+    }
+    if (produced != size) {
+        place.fail("layer data holds " + std::to_string(produced / 4) + " cells, the map " + std::to_string(size / 4));
+    }
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+bool propertyIsTrue(const Properties& properties, const std::string& name) {
+    auto found = properties.find(name);
+    return found != properties.end() && found->second == "true";
+}
+
+int propertyInt(const Properties& properties, const std::string& name, int fallback, int low, int high, const Place& place) {
+    auto found = properties.find(name);
+    if (found == properties.end()) return fallback;
+    const std::string& text = found->second;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) {
+        place.fail("property " + name + " is '" + text + "', not a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high));
+    }
+    return static_cast<int>(v);
+}
+
+std::string besideFile(const std::string& file, const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    size_t slash = file.rfind('/');
+    return slash == std::string::npos ? path : file.substr(0, slash + 1) + path;
+}
+
+std::string readText(const std::string& path, const Place& from) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) from.fail("cannot open " + path);
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > MaxTextSize) from.fail(path + " is larger than 256 MiB");
+    in.seekg(0);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in.read(&text[0], size)) from.fail("cannot read " + path);
+    return text;
+}
+
+void checkMapSize(const Map& map) {
+    if (map.width > MaxCellsAcross || map.height > MaxCellsAcross) {
+        map.place.fail("a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                       " cells is too large: the map format's 16-bit pixel sizes hold at most " +
+                       std::to_string(MaxCellsAcross) + " cells of 16 pixels across and down");
+    }
+}
+
+void checkLayerBudget(const Map& map, size_t layers, const Place& place) {
+    constexpr uint64_t MaxCells = uint64_t(1) << 27;
+    if (uint64_t(map.width) * uint64_t(map.height) * layers > MaxCells) {
+        place.fail("the map's " + std::to_string(layers) + " tile layers hold more than 2^27 cells in all");
+    }
+}
+
+Map readMap(const std::string& path) {
+    std::string text = readText(path, Place{"quazo-map"});
+    return looksLikeXml(path, text) ? readXmlMap(path, text) : readJsonMap(path, text);
+}
+
+Tileset readTilesetFile(const std::string& path, const Place& from) {
+    std::string text = readText(path, from);
+    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, text);
+}
+
+std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
+                                      const std::string& text, size_t count, const Place& place) {
+    std::vector<uint32_t> cells;
+    if (encoding == "csv") {
+        if (!compression.empty()) place.fail("CSV layer data cannot be compressed ('" + compression + "')");
+        cells.reserve(count);
+        const char* p = text.c_str();
+        while (*p) {
+            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+            if (!*p) break;
+            if (*p < '0' || *p > '9') place.fail("CSV layer data holds '" + std::string(1, *p) + "', not a tile number");
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long v = std::strtoull(p, &end, 10);
+            if (errno != 0 || v > 0xFFFFFFFFull) place.fail("CSV layer data holds a tile number above 2^32");
+            if (cells.size() == count) place.fail("CSV layer data holds more than the map's " + std::to_string(count) + " cells");
+            cells.push_back(static_cast<uint32_t>(v));
+            p = end;
+            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+            if (*p == ',') ++p;
+            else if (*p) place.fail("CSV layer data holds '" + std::string(1, *p) + "' between tile numbers");
+        }
+        if (cells.size() != count) {
+            place.fail("CSV layer data holds " + std::to_string(cells.size()) + " cells, the map " + std::to_string(count));
+        }
+        return cells;
+    }
+    if (encoding != "base64") place.fail("unknown layer encoding '" + encoding + "' (Quazo reads CSV and base64)");
+    std::vector<uint8_t> bytes = base64Decode(text, place);
+    if (compression == "zlib" || compression == "gzip") {
+        bytes = inflateExactly(bytes, count * 4, compression == "gzip", place);
+    } else if (!compression.empty()) {
+        place.fail("unknown layer compression '" + compression + "' (Quazo reads zlib and gzip)");
+    } else if (bytes.size() != count * 4) {
+        place.fail("layer data holds " + std::to_string(bytes.size() / 4) + " cells, the map " + std::to_string(count));
+    }
+    cells.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        cells[i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
+                   uint32_t(bytes[4 * i + 3]) << 24;
+    }
+    return cells;
+}
+
+}  // namespace tiled

@@ -1,0 +1,173 @@
+// tools/map/tiled_xml.cpp -- Tiled's XML maps (.tmx) and tilesets (.tsx), read with pugixml.
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tiled_model.h"
+
+namespace tiled {
+
+namespace {
+
+struct XmlFile {
+    std::string path;
+    const std::string* text = nullptr;
+
+    Place at(const pugi::xml_node& node) const {
+        ptrdiff_t offset = node.offset_debug();
+        return at(offset < 0 ? size_t(0) : size_t(offset));
+    }
+    Place at(size_t offset) const {
+        offset = std::min(offset, text->size());
+        return Place{path, 1 + static_cast<int>(std::count(text->begin(), text->begin() + static_cast<ptrdiff_t>(offset), '\n'))};
+    }
+};
+
+pugi::xml_document parse(const XmlFile& file, const std::string& rootName, pugi::xml_node& root) {
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(file.text->data(), file.text->size());
+    if (!result) file.at(size_t(result.offset)).fail(std::string("malformed XML: ") + result.description());
+    root = document.child(rootName.c_str());
+    if (!root) file.at(size_t(0)).fail("no <" + rootName + "> element");
+    return document;
+}
+
+int intAttribute(const XmlFile& file, const pugi::xml_node& node, const char* name, int fallback, int low, int high,
+                 bool required = false) {
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        if (required) file.at(node).fail(std::string("<") + node.name() + "> without " + name);
+        return fallback;
+    }
+    const char* text = attribute.value();
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!*text || *end != '\0' || v < low || v > high) {
+        file.at(node).fail(std::string(name) + " is '" + text + "', not a whole number from " + std::to_string(low) +
+                           " to " + std::to_string(high));
+    }
+    return static_cast<int>(v);
+}
+
+Properties readProperties(const pugi::xml_node& owner) {
+    Properties properties;
+    for (pugi::xml_node p : owner.child("properties").children("property")) {
+        // Tiled writes multi-line strings as the element's text.
+        properties[p.attribute("name").value()] = p.attribute("value") ? p.attribute("value").value() : p.text().get();
+    }
+    return properties;
+}
+
+Tileset readTileset(const XmlFile& file, const pugi::xml_node& node) {
+    Tileset set;
+    set.place = file.at(node);
+    set.name = node.attribute("name").value();
+    set.tileWidth = intAttribute(file, node, "tilewidth", 0, 1, 4096, true);
+    set.tileHeight = intAttribute(file, node, "tileheight", 0, 1, 4096, true);
+    set.tileCount = intAttribute(file, node, "tilecount", 0, 0, 1 << 24);
+    set.columns = intAttribute(file, node, "columns", 0, 0, 1 << 24);
+    set.margin = intAttribute(file, node, "margin", 0, 0, 4096);
+    set.spacing = intAttribute(file, node, "spacing", 0, 0, 4096);
+    if (pugi::xml_node image = node.child("image")) {
+        if (!image.attribute("source")) file.at(image).fail("<image> without a source (Quazo reads PNG files)");
+        set.image = besideFile(file.path, image.attribute("source").value());
+    }
+    for (pugi::xml_node t : node.children("tile")) {
+        int id = intAttribute(file, t, "id", 0, 0, (1 << 28) - 1, true);
+        Tile& tile = set.tiles[id];
+        tile.properties = readProperties(t);
+        if (pugi::xml_node image = t.child("image")) {
+            tile.image = besideFile(file.path, image.attribute("source").value());
+        }
+        for (pugi::xml_node f : t.child("animation").children("frame")) {
+            tile.animation.push_back(Frame{intAttribute(file, f, "tileid", 0, 0, (1 << 28) - 1, true),
+                                           intAttribute(file, f, "duration", 0, 0, 1 << 30, true)});
+        }
+    }
+    return set;
+}
+
+std::string dataText(const pugi::xml_node& data) {
+    std::string text;
+    for (pugi::xml_node child : data.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    }
+    return text;
+}
+
+void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& map, std::vector<Layer>& layers, int depth = 0) {
+    if (depth > MaxGroupDepth) file.at(parent).fail("groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
+    const size_t count = size_t(map.width) * size_t(map.height);
+    for (pugi::xml_node node : parent.children()) {
+        std::string kind = node.name();
+        if (kind == "group") {
+            readLayers(file, node, map, layers, depth + 1);
+            continue;
+        }
+        if (kind != "layer") continue;  // object and image layers have no cells
+        checkLayerBudget(map, layers.size() + 1, file.at(node));
+        Layer layer;
+        layer.place = file.at(node);
+        layer.name = node.attribute("name").value();
+        layer.properties = readProperties(node);
+        pugi::xml_node data = node.child("data");
+        if (!data) layer.place.fail("layer '" + layer.name + "' without <data>");
+        if (data.child("chunk")) file.at(data).fail("layer data in chunks (an infinite map); Quazo reads fixed-size maps");
+        Place dataPlace = file.at(data);
+        if (!data.attribute("encoding")) {
+            for (pugi::xml_node tile : data.children("tile")) {
+                if (layer.cells.size() == count) dataPlace.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
+                layer.cells.push_back(static_cast<uint32_t>(std::strtoul(tile.attribute("gid").value(), nullptr, 10)));
+            }
+            if (layer.cells.size() != count) {
+                dataPlace.fail("layer data holds " + std::to_string(layer.cells.size()) + " cells, the map " + std::to_string(count));
+            }
+        } else {
+            layer.cells = decodeLayerData(data.attribute("encoding").value(), data.attribute("compression").value(),
+                                          dataText(data), count, dataPlace);
+        }
+        layers.push_back(std::move(layer));
+    }
+}
+
+}  // namespace
+
+Map readXmlMap(const std::string& path, const std::string& text) {
+    XmlFile file{path, &text};
+    pugi::xml_node root;
+    pugi::xml_document document = parse(file, "map", root);
+    Map map;
+    map.place = file.at(root);
+    std::string orientation = root.attribute("orientation").value();
+    if (orientation != "orthogonal") map.place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
+    if (root.attribute("infinite").as_int() != 0) map.place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
+    map.width = intAttribute(file, root, "width", 0, 1, 1 << 20, true);
+    map.height = intAttribute(file, root, "height", 0, 1, 1 << 20, true);
+    checkMapSize(map);
+    map.tileWidth = intAttribute(file, root, "tilewidth", 0, 1, 4096, true);
+    map.tileHeight = intAttribute(file, root, "tileheight", 0, 1, 4096, true);
+    map.properties = readProperties(root);
+    for (pugi::xml_node node : root.children("tileset")) {
+        int firstGid = intAttribute(file, node, "firstgid", 1, 1, int(GidMask), true);
+        Tileset set;
+        if (node.attribute("source")) {
+            set = readTilesetFile(besideFile(path, node.attribute("source").value()), file.at(node));
+        } else {
+            set = readTileset(file, node);
+        }
+        set.firstGid = firstGid;
+        map.tilesets.push_back(std::move(set));
+    }
+    readLayers(file, root, map, map.layers);
+    return map;
+}
+
+Tileset readXmlTileset(const std::string& path, const std::string& text) {
+    XmlFile file{path, &text};
+    pugi::xml_node root;
+    pugi::xml_document document = parse(file, "tileset", root);
+    return readTileset(file, root);
+}
+
+}  // namespace tiled
