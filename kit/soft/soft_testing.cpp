@@ -37,6 +37,7 @@ void setPixel(Surface& surface, int x, int y, uint32_t value) {
     Surface::Impl& impl = surface.impl();
     if (!impl.hasMemory() || x < 0 || y < 0 || x >= impl.width || y >= impl.height) return;
     const int bytesPerPixel = impl.format.bytesPerPixel();
+    impl.pixelsChanged();
     soft::writePixel(impl.row(y) + x * bytesPerPixel, bytesPerPixel, value);
 }
 

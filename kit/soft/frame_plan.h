@@ -1,0 +1,69 @@
+// kit/soft/frame_plan.h -- drawing plans for the frames of a sheet: where each row's opaque pixels lie,
+// so a keyed copy of a frame touches only those and skips the transparent rest.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/soft/blit.h"
+#include "kit/types.h"
+
+namespace soft {
+
+// The plans of every whole cell of a frameWidth x frameHeight grid laid over a surface, for one
+// colour key. Built from the pixels; whoever changes the pixels or the key builds it again.
+class FramePlans {
+public:
+    // Scans the surface (width x height pixels of bytesPerPixel) for the pixels not equal to key.
+    // Cells that do not fit wholly on the surface get no plan. Keeps its memory between builds, so a
+    // rebuild of the same sheet allocates nothing.
+    void build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth, int frameHeight,
+               uint32_t key);
+    void clear();
+    bool isBuilt() const { return built_; }
+
+    // True when source lies wholly in one planned cell and the plan was built for key; the copy of
+    // it can then go through draw.
+    bool covers(const Rect& source, uint32_t key) const;
+
+    // The keyed copy of source (covered, already clipped to the destination) to dst, the address of
+    // its top-left pixel on the destination: the same pixels as copyPixels with the key.
+    void draw(PixelRows dst, ConstPixelRows pixels, const Rect& source) const;
+
+private:
+    // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
+    struct Frame {
+        uint16_t firstRow = 0;
+        uint16_t endRow = 0;
+        uint32_t chunkBegin = 0;
+        uint32_t chunkEnd = 0;
+    };
+    // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
+    struct Span {
+        uint16_t begin = 0;
+        uint16_t end = 0;
+    };
+
+    void drawClipped(PixelRows dst, ConstPixelRows pixels, const Rect& source, const Frame& frame,
+                     const Span* spans, int cellLeft, int cellTop) const;
+
+    bool built_ = false;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    int bytesPerPixel_ = 0;
+    uint32_t key_ = 0;
+    bool chunked_ = false;  // rows wide enough for whole chunks, in a pixel size they work in
+    std::vector<Frame> frames_;
+    std::vector<Span> spans_;  // frameHeight_ per frame
+    // Pairs (row, x): a ChunkBytes-wide keyed copy at that pixel of a frame. Together they cover every
+    // opaque pixel of an unclipped frame; they may overlap, as a keyed copy done twice leaves what it
+    // left once.
+    std::vector<uint16_t> chunks_;
+};
+
+// The bytes one chunk copies: two 16-byte or one 32-byte vector.
+constexpr int ChunkBytes = 32;
+
+}  // namespace soft
