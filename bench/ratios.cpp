@@ -33,8 +33,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         // Repetitions and aggregates: keep the plain runs (the last one wins) and the median.
         const std::string name = run.run_name.str();
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-        seconds_[name] = run.GetAdjustedRealTime() /
-                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+        // CPU time: on a machine shared with other builds, the time spent waiting for a core is not ours.
+        seconds_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         for (const auto& counter : run.counters) counters_[name][counter.first] = counter.second.value;
     }
 }

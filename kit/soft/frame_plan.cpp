@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace soft {
 
 namespace {
@@ -50,6 +54,47 @@ inline void drawChunks(PixelRows dst, const uint8_t* cell, int32_t pitch, const 
     }
 }
 
+// Where the processor has masked stores for the pixel size (AVX2 for 32-bit pixels, AVX-512BW for
+// 16-bit ones), a chunk with key pixels stores only its opaque ones and never reads the destination.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define QUAZO_MASKED_STORES 1
+__attribute__((target("avx2"))) void drawChunks32Masked(PixelRows dst, const uint8_t* cell, int32_t pitch,
+                                                        const uint16_t* chunk, size_t count, uint32_t key) {
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (size_t i = 0; i < count; ++i, chunk += 2) {
+        const ptrdiff_t row = chunk[0];
+        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 2;
+        uint8_t* d = dst.pixels + row * dst.pitch + x;
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
+        if (chunk[1] & ChunkOpaque) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), source);
+        } else {
+            const __m256i opaque = _mm256_xor_si256(_mm256_cmpeq_epi32(source, keys), ones);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), opaque, source);
+        }
+    }
+}
+
+__attribute__((target("avx2,avx512bw,avx512vl"))) void drawChunks16Masked(PixelRows dst, const uint8_t* cell,
+                                                                          int32_t pitch, const uint16_t* chunk,
+                                                                          size_t count, uint32_t key) {
+    const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
+    for (size_t i = 0; i < count; ++i, chunk += 2) {
+        const ptrdiff_t row = chunk[0];
+        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 1;
+        uint8_t* d = dst.pixels + row * dst.pitch + x;
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
+        _mm256_mask_storeu_epi16(d, _mm256_cmpneq_epi16_mask(source, keys), source);
+    }
+}
+
+const bool hasMaskedStores32 = __builtin_cpu_supports("avx2");
+const bool hasMaskedStores16 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+bool maskedStores32 = hasMaskedStores32;
+bool maskedStores16 = hasMaskedStores16;
+#endif
+
 QUAZO_WIDE_VECTORS void drawChunks8(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
                                     size_t count, uint32_t key) {
     drawChunks<uint8_t>(dst, cell, pitch, chunk, count, key);
@@ -63,7 +108,44 @@ QUAZO_WIDE_VECTORS void drawChunks32(PixelRows dst, const uint8_t* cell, int32_t
     drawChunks<uint32_t>(dst, cell, pitch, chunk, count, key);
 }
 
+// The part of a frame left after clipping, in frame coordinates: columns [left, right) from row
+// top on, and the rows with opaque pixels in it, [firstRow, endRow).
+struct ClippedFrame {
+    int left, right, top, firstRow, endRow;
+};
+
+// The clipped rows' spans as chunks kept inside the columns left: the part is at least a chunk wide,
+// so a chunk that would reach past its right edge is moved back to end there.
+template <typename T>
+void drawSpans(PixelRows dst, const uint8_t* cell, int32_t pitch, const FramePlans::Span* spans,
+               const ClippedFrame& part, uint32_t key) {
+    constexpr int ChunkPixels = ChunkBytes / static_cast<int>(sizeof(T));
+    for (int r = part.firstRow; r < part.endRow; ++r) {
+        const int begin = std::max<int>(spans[r].begin, part.left);
+        const int end = std::min<int>(spans[r].end, part.right);
+        if (begin >= end) continue;
+        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(r - part.top) * dst.pitch;
+        const uint8_t* s = cell + static_cast<ptrdiff_t>(r) * pitch;
+        int x = begin;
+        for (; x + ChunkPixels < end; x += ChunkPixels)
+            keyedChunk<T>(d + (x - part.left) * static_cast<int>(sizeof(T)), s + x * static_cast<int>(sizeof(T)),
+                          static_cast<T>(key));
+        x = std::min(x, part.right - ChunkPixels);
+        keyedChunk<T>(d + (x - part.left) * static_cast<int>(sizeof(T)), s + x * static_cast<int>(sizeof(T)),
+                      static_cast<T>(key));
+    }
+}
+
 }  // namespace
+
+void allowMaskedStores(bool allowed) {
+#ifdef QUAZO_MASKED_STORES
+    maskedStores32 = allowed && hasMaskedStores32;
+    maskedStores16 = allowed && hasMaskedStores16;
+#else
+    (void)allowed;
+#endif
+}
 
 void FramePlans::clear() {
     built_ = false;
@@ -145,56 +227,65 @@ void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPe
     built_ = true;
 }
 
-bool FramePlans::covers(const Rect& source, uint32_t key) const {
-    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return false;
-    if (source.left < 0 || source.top < 0 || source.isEmpty()) return false;
+int FramePlans::frameOf(const Rect& source, uint32_t key) const {
+    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return -1;
+    if (source.left < 0 || source.top < 0 || source.isEmpty()) return -1;
     const int cx = source.left / frameWidth_;
     const int cy = source.top / frameHeight_;
-    return cx < columns_ && cy < rows_ && source.right <= (cx + 1) * frameWidth_ &&
-           source.bottom <= (cy + 1) * frameHeight_;
+    if (cx >= columns_ || cy >= rows_ || source.right > (cx + 1) * frameWidth_ || source.bottom > (cy + 1) * frameHeight_)
+        return -1;
+    return cy * columns_ + cx;
 }
 
-void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source) const {
-    const int cx = source.left / frameWidth_;
-    const int cy = source.top / frameHeight_;
-    const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx);
-    const Frame& frame = frames_[index];
-    const int cellLeft = cx * frameWidth_;
-    const int cellTop = cy * frameHeight_;
-    const bool whole = source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
-                       source.height() == frameHeight_;
-    if (!whole || !chunked_) {
-        drawClipped(dst, pixels, source, frame, &spans_[index * static_cast<size_t>(frameHeight_)], cellLeft, cellTop);
-        return;
-    }
+void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frameIndex) const {
+    const Frame& frame = frames_[static_cast<size_t>(frameIndex)];
+    const int cellLeft = frameIndex % columns_ * frameWidth_;
+    const int cellTop = frameIndex / columns_ * frameHeight_;
     const uint8_t* cell = pixels.pixels + static_cast<ptrdiff_t>(cellTop) * pixels.pitch +
                           static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
-    const uint16_t* chunk = &chunks_[static_cast<size_t>(frame.chunkBegin) * 2];
-    const size_t count = frame.chunkEnd - frame.chunkBegin;
-    switch (bytesPerPixel_) {
-        case 1: drawChunks8(dst, cell, pixels.pitch, chunk, count, key_); break;
-        case 2: drawChunks16(dst, cell, pixels.pitch, chunk, count, key_); break;
-        default: drawChunks32(dst, cell, pixels.pitch, chunk, count, key_); break;
+    if (chunked_ && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
+        source.height() == frameHeight_) {
+        const uint16_t* chunk = &chunks_[static_cast<size_t>(frame.chunkBegin) * 2];
+        const size_t count = frame.chunkEnd - frame.chunkBegin;
+        switch (bytesPerPixel_) {
+            case 1: drawChunks8(dst, cell, pixels.pitch, chunk, count, key_); break;
+            case 2:
+#ifdef QUAZO_MASKED_STORES
+                if (maskedStores16) return drawChunks16Masked(dst, cell, pixels.pitch, chunk, count, key_);
+#endif
+                drawChunks16(dst, cell, pixels.pitch, chunk, count, key_);
+                break;
+            default:
+#ifdef QUAZO_MASKED_STORES
+                if (maskedStores32) return drawChunks32Masked(dst, cell, pixels.pitch, chunk, count, key_);
+#endif
+                drawChunks32(dst, cell, pixels.pitch, chunk, count, key_);
+                break;
+        }
+        return;
     }
-}
-
-void FramePlans::drawClipped(PixelRows dst, ConstPixelRows pixels, const Rect& source, const Frame& frame,
-                             const Span* spans, int cellLeft, int cellTop) const {
-    // Frame coordinates of the part left after clipping.
-    const int left = source.left - cellLeft;
-    const int right = source.right - cellLeft;
-    const int top = source.top - cellTop;
-    const int firstRow = std::max<int>(frame.firstRow, top);
-    const int endRow = std::min<int>(frame.endRow, source.bottom - cellTop);
-    for (int r = firstRow; r < endRow; ++r) {
-        const int begin = std::max<int>(spans[r].begin, left);
-        const int end = std::min<int>(spans[r].end, right);
-        if (begin >= end) continue;
-        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(r - top) * dst.pitch +
-                     static_cast<ptrdiff_t>(begin - left) * bytesPerPixel_;
-        const uint8_t* s = pixels.pixels + static_cast<ptrdiff_t>(cellTop + r) * pixels.pitch +
-                           static_cast<ptrdiff_t>(cellLeft + begin) * bytesPerPixel_;
-        copyPixels({d, dst.pitch}, {s, pixels.pitch}, end - begin, 1, bytesPerPixel_, true, key_);
+    // A clipped frame: each row's opaque span cut to the part left, in frame coordinates.
+    const ClippedFrame clipped{source.left - cellLeft, source.right - cellLeft, source.top - cellTop,
+                               std::max<int>(frame.firstRow, source.top - cellTop),
+                               std::min<int>(frame.endRow, source.bottom - cellTop)};
+    const Span* spans = &spans_[static_cast<size_t>(frameIndex) * static_cast<size_t>(frameHeight_)];
+    const bool windows = chunked_ && clipped.right - clipped.left >= ChunkBytes / bytesPerPixel_;
+    switch (windows ? bytesPerPixel_ : 0) {
+        case 1: drawSpans<uint8_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
+        case 2: drawSpans<uint16_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
+        case 4: drawSpans<uint32_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
+        default:
+            for (int r = clipped.firstRow; r < clipped.endRow; ++r) {
+                const int begin = std::max<int>(spans[r].begin, clipped.left);
+                const int end = std::min<int>(spans[r].end, clipped.right);
+                if (begin >= end) continue;
+                copyPixels({dst.pixels + static_cast<ptrdiff_t>(r - clipped.top) * dst.pitch +
+                                (begin - clipped.left) * bytesPerPixel_,
+                            dst.pitch},
+                           {cell + static_cast<ptrdiff_t>(r) * pixels.pitch + begin * bytesPerPixel_, pixels.pitch},
+                           end - begin, 1, bytesPerPixel_, true, key_);
+            }
+            break;
     }
 }
 

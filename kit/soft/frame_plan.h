@@ -10,6 +10,13 @@
 
 namespace soft {
 
+// Whether chunks with key pixels may use the processor's masked stores where it has them (the
+// default), or must blend as on processors without them. Tests take both ways.
+void allowMaskedStores(bool allowed);
+
+// The bytes one chunk copies: two 16-byte or one 32-byte vector.
+constexpr int ChunkBytes = 32;
+
 // The plans of every whole cell of a frameWidth x frameHeight grid laid over a surface, for one
 // colour key. Built from the pixels; whoever changes the pixels or the key builds it again.
 class FramePlans {
@@ -22,13 +29,19 @@ public:
     void clear();
     bool isBuilt() const { return built_; }
 
-    // True when source lies wholly in one planned cell and the plan was built for key; the copy of
-    // it can then go through draw.
-    bool covers(const Rect& source, uint32_t key) const;
+    // The frame whose cell holds all of source, when the plans were built for key; -1 when none does
+    // and the copy must go the plain way.
+    int frameOf(const Rect& source, uint32_t key) const;
 
-    // The keyed copy of source (covered, already clipped to the destination) to dst, the address of
-    // its top-left pixel on the destination: the same pixels as copyPixels with the key.
-    void draw(PixelRows dst, ConstPixelRows pixels, const Rect& source) const;
+    // The keyed copy of source (inside the cell of frame, already clipped to the destination) to dst,
+    // the address of its top-left pixel on the destination: the same pixels as copyPixels with the key.
+    void draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frame) const;
+
+    // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
+    struct Span {
+        uint16_t begin = 0;
+        uint16_t end = 0;
+    };
 
 private:
     // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
@@ -38,14 +51,6 @@ private:
         uint32_t chunkBegin = 0;
         uint32_t chunkEnd = 0;
     };
-    // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
-    struct Span {
-        uint16_t begin = 0;
-        uint16_t end = 0;
-    };
-
-    void drawClipped(PixelRows dst, ConstPixelRows pixels, const Rect& source, const Frame& frame,
-                     const Span* spans, int cellLeft, int cellTop) const;
 
     bool built_ = false;
     int frameWidth_ = 0;
@@ -62,8 +67,5 @@ private:
     // left once.
     std::vector<uint16_t> chunks_;
 };
-
-// The bytes one chunk copies: two 16-byte or one 32-byte vector.
-constexpr int ChunkBytes = 32;
 
 }  // namespace soft

@@ -2,6 +2,7 @@
 #include "kit/soft/soft_testing.h"
 
 #include "kit/soft/blit.h"
+#include "kit/soft/frame_plan.h"
 #include "kit/soft/screen_impl.h"
 #include "kit/soft/surface_impl.h"
 
@@ -14,6 +15,8 @@ void markAllLost(Screen& screen) {
 }
 
 void failBlitsAfter(Surface& dest, int successes) { dest.impl().blitSuccessesLeft = successes; }
+
+void allowMaskedStores(bool allowed) { soft::allowMaskedStores(allowed); }
 
 void failRestores(Surface& surface, int count) { surface.impl().restoreFailuresLeft = count; }
 

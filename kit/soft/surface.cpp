@@ -222,9 +222,9 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
         std::vector<uint8_t> copy(static_cast<size_t>(rowBytes) * static_cast<size_t>(h));
         soft::copyPixels({copy.data(), rowBytes}, {from, s.pitch}, w, h, bytesPerPixel, false, 0);
         soft::copyPixels({to, d.pitch}, {copy.data(), rowBytes}, w, h, bytesPerPixel, keyed, s.key);
-    } else if (keyed && s.plans.covers(sourceRect, s.key)) {
+    } else if (const int frame = keyed ? s.plans.frameOf(sourceRect, s.key) : -1; frame >= 0) {
         // A sheet's frame: only its opaque pixels are visited.
-        s.plans.draw({to, d.pitch}, {s.memory.get(), s.pitch}, sourceRect);
+        s.plans.draw({to, d.pitch}, {s.memory.get(), s.pitch}, sourceRect, frame);
     } else {
         soft::copyPixels({to, d.pitch}, {from, s.pitch}, w, h, bytesPerPixel, keyed, s.key);
     }

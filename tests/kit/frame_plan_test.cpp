@@ -136,9 +136,15 @@ TEST_P(PlannedDrawAt, MatchesTheReferenceAtEveryClipPosition) {
         {30, -9},  {30, -(f - 1)}, {30, ScreenHeight - f + 5}, {30, ScreenHeight - 1}, {-7, -7},
         {ScreenWidth - f / 2, ScreenHeight - f / 2}, {-(f - 1), ScreenHeight - 1},
     };
-    for (int frame = 0; frame < 6; ++frame)
-        for (const auto& at : positions)
-            EXPECT_TRUE(draw.drawMatches(frame, at[0], at[1])) << "frame " << frame << " at " << at[0] << ", " << at[1];
+    // Both ways of copying a chunk with key pixels: masked stores and the blend.
+    for (bool masked : {true, false}) {
+        softtest::allowMaskedStores(masked);
+        for (int frame = 0; frame < 6; ++frame)
+            for (const auto& at : positions)
+                EXPECT_TRUE(draw.drawMatches(frame, at[0], at[1]))
+                    << "frame " << frame << " at " << at[0] << ", " << at[1] << (masked ? ", masked" : ", blended");
+    }
+    softtest::allowMaskedStores(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsSizesKeys, PlannedDrawAt,
