@@ -112,6 +112,11 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
     }
     if (!keyed) {
         const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+        // Whole rows that follow each other (the shell's background) are one block.
+        if (dst.pitch == src.pitch && static_cast<size_t>(dst.pitch) == bytes) {
+            std::memcpy(dst.pixels, src.pixels, bytes * static_cast<size_t>(height));
+            return;
+        }
         for (int y = 0; y < height; ++y)
             std::memcpy(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
                         src.pixels + static_cast<ptrdiff_t>(y) * src.pitch, bytes);

@@ -178,6 +178,8 @@ void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPe
             Frame& frame = frames_[index];
             Span* spans = &spans_[index * static_cast<size_t>(frameHeight)];
             frame.chunkBegin = static_cast<uint32_t>(chunks_.size() / 2);
+            frame.cellLeft = cx * frameWidth;
+            frame.cellTop = cy * frameHeight;
             int firstRow = frameHeight;
             int endRow = 0;
             for (int r = 0; r < frameHeight; ++r) {
@@ -230,6 +232,8 @@ void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPe
 int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return -1;
     if (source.left < 0 || source.top < 0 || source.isEmpty()) return -1;
+    // A surface of one cell (a map block) needs no division.
+    if (columns_ == 1 && rows_ == 1) return source.right <= frameWidth_ && source.bottom <= frameHeight_ ? 0 : -1;
     const int cx = source.left / frameWidth_;
     const int cy = source.top / frameHeight_;
     if (cx >= columns_ || cy >= rows_ || source.right > (cx + 1) * frameWidth_ || source.bottom > (cy + 1) * frameHeight_)
@@ -239,8 +243,8 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
 
 void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frameIndex) const {
     const Frame& frame = frames_[static_cast<size_t>(frameIndex)];
-    const int cellLeft = frameIndex % columns_ * frameWidth_;
-    const int cellTop = frameIndex / columns_ * frameHeight_;
+    const int cellLeft = frame.cellLeft;
+    const int cellTop = frame.cellTop;
     const uint8_t* cell = pixels.pixels + static_cast<ptrdiff_t>(cellTop) * pixels.pitch +
                           static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
     if (chunked_ && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&

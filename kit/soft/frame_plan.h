@@ -50,6 +50,8 @@ private:
         uint16_t endRow = 0;
         uint32_t chunkBegin = 0;
         uint32_t chunkEnd = 0;
+        int32_t cellLeft = 0;  // the cell's top-left pixel on the surface
+        int32_t cellTop = 0;
     };
 
     bool built_ = false;
