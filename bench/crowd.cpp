@@ -133,15 +133,6 @@ int Crowd::visible() const {
     return n;
 }
 
-Crowd& crowd(int depth) {
-    if (depth == 32) {
-        static Crowd deep(32);
-        return deep;
-    }
-    static Crowd standard(16);
-    return standard;
-}
-
 void drawAll(CActorList& list, Surface& target, int32_t cameraX, int32_t cameraY) {
     for (int i = list.count() - 1; i >= 0; --i) list.get(i)->draw(target, cameraX, cameraY, BlitTransparent);
 }

@@ -45,8 +45,18 @@ struct Crowd {
     bool ready = false;
 };
 
-// One crowd per depth (16 or 32), made on first use.
-Crowd& crowd(int depth);
+// One T per depth, 32 or else 16, made on first use and kept for the run.
+template <typename T>
+T& oncePerDepth(int depth) {
+    if (depth == 32) {
+        static T deep(32);
+        return deep;
+    }
+    static T standard(16);
+    return standard;
+}
+
+inline Crowd& crowd(int depth) { return oncePerDepth<Crowd>(depth); }
 
 // Draws every actor of the list, last first, as the game does.
 void drawAll(CActorList& list, Surface& target, int32_t cameraX, int32_t cameraY);

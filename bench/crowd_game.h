@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/crowd.h"
 #include "game/game.h"
 #include "kit/screen.h"
 #include "kit/soft/soft_testing.h"
@@ -35,5 +36,8 @@ struct CrowdGame {
 
 // Why the crowd cannot be measured, or null when it can.
 const char* crowdGameProblem(const CrowdGame& crowd);
+
+// The crowd game of a depth, shared by the benchmarks.
+CrowdGame& crowdGame(int depth);
 
 }  // namespace bench

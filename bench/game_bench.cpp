@@ -98,41 +98,28 @@ const char* crowdGameProblem(const CrowdGame& crowd) {
     return nullptr;
 }
 
+CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
+
 namespace {
 
-CrowdGame& crowdGame(int depth) {
-    if (depth == 32) {
-        static CrowdGame deep(32);
-        return deep;
-    }
-    static CrowdGame standard(16);
-    return standard;
-}
-
-void BM_CrowdFrame(benchmark::State& state) {
+// Frames of the crowd game at the argument's depth: whole ones, or their pictures alone.
+void measureFrames(benchmark::State& state, void (CrowdGame::*run)()) {
     CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
     if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
     const AllocationCounter allocations;
     for (auto _ : state) {
-        crowd.frame();
+        (crowd.*run)();
         benchmark::ClobberMemory();
     }
     allocations.report(state);
     state.counters["actors"] = crowd.game->actors->count();
 }
+
+void BM_CrowdFrame(benchmark::State& state) { measureFrames(state, &CrowdGame::frame); }
 BENCHMARK(BM_CrowdFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // The picture of one frame with the world standing still: what the SDL2 frame builds too.
-void BM_CrowdFrameDraws(benchmark::State& state) {
-    CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
-    if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
-    const AllocationCounter allocations;
-    for (auto _ : state) {
-        crowd.drawFrame();
-        benchmark::ClobberMemory();
-    }
-    allocations.report(state);
-}
+void BM_CrowdFrameDraws(benchmark::State& state) { measureFrames(state, &CrowdGame::drawFrame); }
 BENCHMARK(BM_CrowdFrameDraws)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // Both map layers of the frame.

@@ -173,18 +173,9 @@ struct SdlFrame {
     bool clears = true;
 };
 
-CrowdGame& sdlCrowdGame(int depth) {
-    if (depth == 32) {
-        static CrowdGame deep(32);
-        return deep;
-    }
-    static CrowdGame standard(16);
-    return standard;
-}
-
 void sdlFrame(benchmark::State& state, bool layersOnly) {
     const int depth = static_cast<int>(state.range(0));
-    CrowdGame& crowd = sdlCrowdGame(depth);
+    CrowdGame& crowd = bench::crowdGame(depth);
     if (const char* problem = bench::crowdGameProblem(crowd)) return state.SkipWithError(problem);
     SdlFrame frame(crowd, depth, static_cast<Variant>(state.range(1)), layersOnly);
     const bench::AllocationCounter allocations;

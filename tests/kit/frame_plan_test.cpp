@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "test_screen.h"
 #include "kit/screen.h"
 #include "kit/soft/blit.h"
 #include "kit/soft/headless/headless.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr int ScreenWidth = 160;
 constexpr int ScreenHeight = 120;
 
-std::unique_ptr<Screen> openScreen(int depth) {
-    auto screen = std::make_unique<Screen>();
-    if (depth == 15) {
-        screen->openFullScreen(nullptr, ScreenWidth, ScreenHeight, 15, 0);
-    } else {
-        headless::setDesktopDepth(*screen, depth);
-        screen->openWindowed(nullptr, ScreenWidth, ScreenHeight);
-    }
-    return screen;
-}
 
 // Frame rows of the kinds a plan treats apart: empty, solid, a lone pixel at either edge, pieces
 // farther apart than a chunk, a dithered shadow, and noise that meets the key often.
@@ -66,7 +57,7 @@ std::vector<uint8_t> blankSheet(int width, int height) {
 class PlannedDraw {
 public:
     PlannedDraw(int depth, int frameSize, uint32_t keyValue)
-        : screen(openScreen(depth)),
+        : screen(kittest::openScreen(depth, ScreenWidth, ScreenHeight)),
           file("plan_sheet.bmp", blankSheet(frameSize * 3, frameSize * 2)),
           twin(*screen, ScreenWidth, ScreenHeight),
           key(depth == 8 ? keyValue & 0xFF : depth == 15 ? keyValue & 0x7FFF : depth == 16 ? keyValue & 0xFFFF
