@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -161,10 +162,23 @@ void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPe
     if (pixels.pixels == nullptr || frameWidth <= 0 || frameHeight <= 0 || frameWidth > ChunkX ||
         frameHeight > 0xFFFF || bytesPerPixel < 1 || bytesPerPixel > 4)
         return;
-    frameWidth_ = frameWidth;
-    frameHeight_ = frameHeight;
     columns_ = width / frameWidth;
     rows_ = height / frameHeight;
+    // A plan is never larger than the pixels it describes: frames too small for that go the plain way.
+    const size_t frameCount = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    if (frameCount * static_cast<size_t>(frameHeight) * sizeof(Span) >
+        static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel))
+        return;
+    try {
+        scan(pixels, bytesPerPixel, frameWidth, frameHeight, key);
+    } catch (const std::bad_alloc&) {
+        clear();
+    }
+}
+
+void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key) {
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
     bytesPerPixel_ = bytesPerPixel;
     key_ = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
     const int chunkPixels = ChunkBytes / bytesPerPixel;

@@ -44,6 +44,8 @@ public:
     };
 
 private:
+    void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
+
     // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
     struct Frame {
         uint16_t firstRow = 0;

@@ -261,12 +261,13 @@ void Surface::setFrameGrid(int frameWidth, int frameHeight) {
 
 void Surface::Impl::refreshPlans() {
     if (!planStale) return;
-    if (gridWidth <= 0 || gridHeight <= 0 || !hasKey || !hasMemory() || lost) {
-        plans.clear();
-        return;
-    }
-    plans.build({memory.get(), pitch}, width, height, format.bytesPerPixel(), gridWidth, gridHeight, key);
+    plans.clear();
+    // Lost memory is planned once it is back; without a grid, a key or memory there is nothing to
+    // plan until one of them comes, which marks the plans stale again.
+    if (lost) return;
     planStale = false;
+    if (gridWidth > 0 && gridHeight > 0 && hasKey && hasMemory())
+        plans.build({memory.get(), pitch}, width, height, format.bytesPerPixel(), gridWidth, gridHeight, key);
 }
 
 bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
