@@ -64,5 +64,8 @@ BENCH_GOAL("actors: 1000 wanderers all on screen, draws", {"BM_WandererDrawsAllO
            "BM_BaselineFrameCopy16", 10);
 BENCH_GOAL("actors: 1000 wanderers all off screen, draws (report only)", {"BM_WandererDrawsOffScreen/16"},
            "BM_BaselineFrameCopy16", 0);
+BENCH_COUNTER_GOAL("actors: allocations per draw of 1000 wanderers all on screen", "BM_WandererDrawsAllOnScreen/16",
+                   "allocs", 0);
+BENCH_COUNTER_GOAL("actors: allocations per sweep of 1000 wanderers' updates", "BM_WandererUpdates", "allocs", 0);
 
 }  // namespace

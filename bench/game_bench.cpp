@@ -196,7 +196,8 @@ BENCH_GOAL("game: crowd frame with its step, 16-bit, against the floor (report o
            "BM_CrowdFrameFloor/16", 0);
 BENCH_COUNTER_GOAL("game: allocations per crowd frame's draws, 16-bit", "BM_CrowdFrameDraws/16", "allocs", 0);
 BENCH_COUNTER_GOAL("game: allocations per crowd frame's draws, 32-bit", "BM_CrowdFrameDraws/32", "allocs", 0);
-BENCH_COUNTER_GOAL("game: allocations per crowd frame with its step (report)", "BM_CrowdFrame/16", "allocs", 1e9);
+// The step makes the bullets and explosions of the fans it fires; each is an actor of its own.
+BENCH_COUNTER_GOAL("game: allocations per crowd frame with its step (report only)", "BM_CrowdFrame/16", "allocs", -1);
 
 }  // namespace
 

@@ -82,8 +82,9 @@ void RatioReporter::printRatios() const {
             std::printf("%-72s %8s %8.2f  not run\n", goal.label.c_str(), "-", goal.limit);
             continue;
         }
-        std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), value->second, goal.limit,
-                    value->second <= goal.limit ? "met" : "MISSED", (goal.counter + " per iteration").c_str());
+        const char* verdict = goal.limit < 0 ? "reported" : value->second <= goal.limit ? "met" : "MISSED";
+        std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), value->second, goal.limit, verdict,
+                    (goal.counter + " per iteration").c_str());
     }
 }
 

@@ -25,7 +25,7 @@ struct CounterGoal {
     std::string label;
     std::string benchmark;
     std::string counter;
-    double limit;
+    double limit;  // negative for "report only"
 };
 
 // Register goals; call from a static initialiser beside the benchmarks they name.
