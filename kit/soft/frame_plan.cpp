@@ -109,34 +109,6 @@ QUAZO_WIDE_VECTORS void drawChunks32(PixelRows dst, const uint8_t* cell, int32_t
     drawChunks<uint32_t>(dst, cell, pitch, chunk, count, key);
 }
 
-// The part of a frame left after clipping, in frame coordinates: columns [left, right) from row
-// top on, and the rows with opaque pixels in it, [firstRow, endRow).
-struct ClippedFrame {
-    int left, right, top, firstRow, endRow;
-};
-
-// The clipped rows' spans as chunks kept inside the columns left: the part is at least a chunk wide,
-// so a chunk that would reach past its right edge is moved back to end there.
-template <typename T>
-void drawSpans(PixelRows dst, const uint8_t* cell, int32_t pitch, const FramePlans::Span* spans,
-               const ClippedFrame& part, uint32_t key) {
-    constexpr int ChunkPixels = ChunkBytes / static_cast<int>(sizeof(T));
-    for (int r = part.firstRow; r < part.endRow; ++r) {
-        const int begin = std::max<int>(spans[r].begin, part.left);
-        const int end = std::min<int>(spans[r].end, part.right);
-        if (begin >= end) continue;
-        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(r - part.top) * dst.pitch;
-        const uint8_t* s = cell + static_cast<ptrdiff_t>(r) * pitch;
-        int x = begin;
-        for (; x + ChunkPixels < end; x += ChunkPixels)
-            keyedChunk<T>(d + (x - part.left) * static_cast<int>(sizeof(T)), s + x * static_cast<int>(sizeof(T)),
-                          static_cast<T>(key));
-        x = std::min(x, part.right - ChunkPixels);
-        keyedChunk<T>(d + (x - part.left) * static_cast<int>(sizeof(T)), s + x * static_cast<int>(sizeof(T)),
-                      static_cast<T>(key));
-    }
-}
-
 }  // namespace
 
 void allowMaskedStores(bool allowed) {
@@ -255,6 +227,25 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     return cy * columns_ + cx;
 }
 
+void FramePlans::drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
+                               size_t count) const {
+    switch (bytesPerPixel_) {
+        case 1: drawChunks8(dst, cell, pitch, chunk, count, key_); break;
+        case 2:
+#ifdef QUAZO_MASKED_STORES
+            if (maskedStores16) return drawChunks16Masked(dst, cell, pitch, chunk, count, key_);
+#endif
+            drawChunks16(dst, cell, pitch, chunk, count, key_);
+            break;
+        default:
+#ifdef QUAZO_MASKED_STORES
+            if (maskedStores32) return drawChunks32Masked(dst, cell, pitch, chunk, count, key_);
+#endif
+            drawChunks32(dst, cell, pitch, chunk, count, key_);
+            break;
+    }
+}
+
 void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frameIndex) const {
     const Frame& frame = frames_[static_cast<size_t>(frameIndex)];
     const int cellLeft = frame.cellLeft;
@@ -263,47 +254,51 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
                           static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
     if (chunked_ && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
         source.height() == frameHeight_) {
-        const uint16_t* chunk = &chunks_[static_cast<size_t>(frame.chunkBegin) * 2];
-        const size_t count = frame.chunkEnd - frame.chunkBegin;
-        switch (bytesPerPixel_) {
-            case 1: drawChunks8(dst, cell, pixels.pitch, chunk, count, key_); break;
-            case 2:
-#ifdef QUAZO_MASKED_STORES
-                if (maskedStores16) return drawChunks16Masked(dst, cell, pixels.pitch, chunk, count, key_);
-#endif
-                drawChunks16(dst, cell, pixels.pitch, chunk, count, key_);
-                break;
-            default:
-#ifdef QUAZO_MASKED_STORES
-                if (maskedStores32) return drawChunks32Masked(dst, cell, pixels.pitch, chunk, count, key_);
-#endif
-                drawChunks32(dst, cell, pixels.pitch, chunk, count, key_);
-                break;
-        }
+        drawChunkList(dst, cell, pixels.pitch, &chunks_[static_cast<size_t>(frame.chunkBegin) * 2],
+                      frame.chunkEnd - frame.chunkBegin);
         return;
     }
-    // A clipped frame: each row's opaque span cut to the part left, in frame coordinates.
-    const ClippedFrame clipped{source.left - cellLeft, source.right - cellLeft, source.top - cellTop,
-                               std::max<int>(frame.firstRow, source.top - cellTop),
-                               std::min<int>(frame.endRow, source.bottom - cellTop)};
+    // A clipped frame: each row's opaque span cut to the columns left, [left, right) in frame
+    // coordinates, from row top on.
+    const int left = source.left - cellLeft;
+    const int right = source.right - cellLeft;
+    const int top = source.top - cellTop;
+    const int firstRow = std::max<int>(frame.firstRow, top);
+    const int endRow = std::min<int>(frame.endRow, source.bottom - cellTop);
     const Span* spans = &spans_[static_cast<size_t>(frameIndex) * static_cast<size_t>(frameHeight_)];
-    const bool windows = chunked_ && clipped.right - clipped.left >= ChunkBytes / bytesPerPixel_;
-    switch (windows ? bytesPerPixel_ : 0) {
-        case 1: drawSpans<uint8_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
-        case 2: drawSpans<uint16_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
-        case 4: drawSpans<uint32_t>(dst, cell, pixels.pitch, spans, clipped, key_); break;
-        default:
-            for (int r = clipped.firstRow; r < clipped.endRow; ++r) {
-                const int begin = std::max<int>(spans[r].begin, clipped.left);
-                const int end = std::min<int>(spans[r].end, clipped.right);
-                if (begin >= end) continue;
-                copyPixels({dst.pixels + static_cast<ptrdiff_t>(r - clipped.top) * dst.pitch +
-                                (begin - clipped.left) * bytesPerPixel_,
-                            dst.pitch},
-                           {cell + static_cast<ptrdiff_t>(r) * pixels.pitch + begin * bytesPerPixel_, pixels.pitch},
-                           end - begin, 1, bytesPerPixel_, true, key_);
+    const uint8_t* corner = cell + static_cast<ptrdiff_t>(top) * pixels.pitch + left * bytesPerPixel_;
+    const int chunkPixels = ChunkBytes / bytesPerPixel_;
+    if (chunked_ && right - left >= chunkPixels) {
+        // Chunks counted from the clipped corner, gathered a batch at a time on the stack; one that
+        // would reach past the right edge moves back to end there.
+        uint16_t batch[2 * 128];
+        size_t count = 0;
+        auto add = [&](int row, int x) {
+            batch[2 * count] = static_cast<uint16_t>(row - top);
+            batch[2 * count + 1] = static_cast<uint16_t>(x - left);
+            if (++count == 128) {
+                drawChunkList(dst, corner, pixels.pitch, batch, count);
+                count = 0;
             }
-            break;
+        };
+        for (int r = firstRow; r < endRow; ++r) {
+            const int begin = std::max<int>(spans[r].begin, left);
+            const int end = std::min<int>(spans[r].end, right);
+            if (begin >= end) continue;
+            int x = begin;
+            for (; x + chunkPixels < end; x += chunkPixels) add(r, x);
+            add(r, std::min(x, right - chunkPixels));
+        }
+        if (count > 0) drawChunkList(dst, corner, pixels.pitch, batch, count);
+        return;
+    }
+    for (int r = firstRow; r < endRow; ++r) {
+        const int begin = std::max<int>(spans[r].begin, left);
+        const int end = std::min<int>(spans[r].end, right);
+        if (begin >= end) continue;
+        copyPixels({dst.pixels + static_cast<ptrdiff_t>(r - top) * dst.pitch + (begin - left) * bytesPerPixel_, dst.pitch},
+                   {cell + static_cast<ptrdiff_t>(r) * pixels.pitch + begin * bytesPerPixel_, pixels.pitch}, end - begin,
+                   1, bytesPerPixel_, true, key_);
     }
 }
 

@@ -45,6 +45,8 @@ public:
 
 private:
     void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
+    // The chunks (pairs row, x from cell) drawn to dst, the destination address of cell.
+    void drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk, size_t count) const;
 
     // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
     struct Frame {
