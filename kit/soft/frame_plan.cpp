@@ -1,5 +1,5 @@
 // kit/soft/frame_plan.cpp -- drawing plans per frame: built by one scan of the sheet, drawn as 32-byte
-// keyed chunks (unclipped frames) or as each row's opaque span clipped to the destination.
+// keyed chunks, a whole frame's from its own list, a clipped one's gathered from its rows' spans.
 #include "kit/soft/frame_plan.h"
 
 #include <algorithm>

@@ -27,7 +27,6 @@ public:
     void build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth, int frameHeight,
                uint32_t key);
     void clear();
-    bool isBuilt() const { return built_; }
 
     // The frame whose cell holds all of source, when the plans were built for key; -1 when none does
     // and the copy must go the plain way.
