@@ -1,34 +1,30 @@
-// bench/game_bench.cpp -- a whole quazo-crowd frame on the software kit with a 16-bit back buffer, and
-// the placement of the crowd, each against the row-by-row copy of one frame.
+// bench/game_bench.cpp -- a whole quazo-crowd frame on the software kit, its draws alone, the same
+// frame's bytes moved by memset and memcpy (the floor), and the placement of the crowd.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "actors/actor_list.h"
 #include "app/shell.h"
+#include "bench/allocations.h"
 #include "bench/baseline.h"
+#include "bench/crowd.h"
+#include "bench/crowd_game.h"
 #include "bench/ratios.h"
-#include "game/game.h"
 #include "kit/input.h"
-#include "kit/screen.h"
 #include "kit/soft/headless/headless.h"
-#include "kit/surface.h"
-#include "tests/game/fixture_files.h"
+#include "kit/tile_sheet.h"
+#include "map/tile_map.h"
 
-namespace {
+namespace bench {
 
 namespace fs = std::filesystem;
 
-fs::path programFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return fs::current_path();
-    return fs::path(std::string(path, static_cast<size_t>(length))).parent_path();
-}
+namespace {
 
 // The game's own data when the build has made it, else a writer-built map of the same size with
 // walls scattered over it.
@@ -41,67 +37,145 @@ gametest::MapLayout benchLayout() {
     return layout;
 }
 
-// The crowd on a 16-bit headless screen, with Left Shift held so fans and explosions come and go.
-struct CrowdGame {
-    CrowdGame() {
-        const fs::path own = programFolder();
-        const fs::path before = fs::current_path();
-        if (fs::exists(own / "Map.fmp") && fs::exists(own / "Music.Mid")) {
-            fs::current_path(own);
-        } else {
-            fixture = std::make_unique<gametest::FixtureFolder>(benchLayout());
-            fs::current_path(fixture->path());
-        }
-        headless::setDesktopDepth(screen, 16);
-        screen.openWindowed(nullptr, DisplayWidth, DisplayHeight);
-        background = std::make_unique<Surface>(screen, BackgroundName, PlacementAny);
-        game = std::make_unique<CGame>(&screen, nullptr, nullptr, CrowdWanderers);
-        fs::current_path(before);
-        if (game->isReady()) headless::setKeySchedule(game->input, {{1, INT_MAX, {KeyLeftShift}}});
-    }
+}  // namespace
 
-    // What the shell's runFrame does, short of presenting.
-    void frame() {
-        Surface& backBuffer = screen.backBuffer();
-        backBuffer.clear(0);
-        background->drawOpaque(0, 0, backBuffer);
-        game->update();
-        game->draw();
+CrowdGame::CrowdGame(int depth) {
+    const fs::path own = programFolder();
+    const fs::path before = fs::current_path();
+    if (fs::exists(own / "Map.fmp") && fs::exists(own / "Music.Mid")) {
+        fs::current_path(own);
+    } else {
+        fixture = std::make_unique<gametest::FixtureFolder>(benchLayout());
+        fs::current_path(fixture->path());
     }
-
-    std::unique_ptr<gametest::FixtureFolder> fixture;
-    Screen screen;
-    std::unique_ptr<Surface> background;
-    std::unique_ptr<CGame> game;
-};
-
-void BM_CrowdFrame(benchmark::State& state) {
-    CrowdGame crowd;
-    if (!crowd.game->isReady()) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
-    // Without its picture the shell's background copy would cost nothing and flatter the frame.
-    if (!crowd.background->hasImage()) {
-        state.SkipWithError("the background picture is missing");
-        return;
-    }
+    headless::setDesktopDepth(screen, depth);
+    screen.openWindowed(nullptr, DisplayWidth, DisplayHeight);
+    background = std::make_unique<Surface>(screen, BackgroundName, PlacementAny);
+    game = std::make_unique<CGame>(&screen, nullptr, nullptr, CrowdWanderers);
+    fs::current_path(before);
+    if (game->isReady()) headless::setKeySchedule(game->input, {{1, INT_MAX, {KeyLeftShift}}});
     // Past the start, so bullets and explosions are on the map.
-    for (int i = 0; i < 60; ++i) crowd.frame();
+    if (!crowdGameProblem(*this))
+        for (int i = 0; i < 60; ++i) frame();
+}
+
+CrowdGame::~CrowdGame() = default;
+
+void CrowdGame::frame() {
+    Surface& backBuffer = screen.backBuffer();
+    backBuffer.clear(0);
+    background->drawOpaque(0, 0, backBuffer);
+    game->update();
+    game->draw();
+}
+
+void CrowdGame::drawFrame() {
+    Surface& backBuffer = screen.backBuffer();
+    backBuffer.clear(0);
+    background->drawOpaque(0, 0, backBuffer);
+    game->draw();
+}
+
+std::vector<softtest::BlitRecord> CrowdGame::recordFrame() {
+    Surface& backBuffer = screen.backBuffer();
+    softtest::startBlitLog(backBuffer);
+    drawFrame();
+    softtest::stopBlitLog(backBuffer);
+    std::vector<softtest::BlitRecord> done;
+    for (const softtest::BlitRecord& record : softtest::blitLog(backBuffer))
+        if (record.result == KitOk) done.push_back(record);
+    return done;
+}
+
+bool CrowdGame::isSheet(const Surface* source) const {
+    return source == game->heroSheet || source == game->bulletSheet || source == game->explosionSheet;
+}
+
+const char* crowdGameProblem(const CrowdGame& crowd) {
+    if (!crowd.game->isReady()) return "the game did not start";
+    // Without its picture the shell's background copy would cost nothing and flatter the frame.
+    if (!crowd.background->hasImage()) return "the background picture is missing";
+    return nullptr;
+}
+
+CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
+
+namespace {
+
+// Frames of the crowd game at the argument's depth: whole ones, or their pictures alone.
+void measureFrames(benchmark::State& state, void (CrowdGame::*run)()) {
+    CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
+    if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
+    const AllocationCounter allocations;
     for (auto _ : state) {
-        crowd.frame();
+        (crowd.*run)();
         benchmark::ClobberMemory();
     }
+    allocations.report(state);
     state.counters["actors"] = crowd.game->actors->count();
 }
-BENCHMARK(BM_CrowdFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdFrame(benchmark::State& state) { measureFrames(state, &CrowdGame::frame); }
+BENCHMARK(BM_CrowdFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The picture of one frame with the world standing still: what the SDL2 frame builds too.
+void BM_CrowdFrameDraws(benchmark::State& state) { measureFrames(state, &CrowdGame::drawFrame); }
+BENCHMARK(BM_CrowdFrameDraws)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// Both map layers of the frame.
+void BM_CrowdLayers(benchmark::State& state) {
+    CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
+    if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
+    crowd.drawFrame();
+    Surface& target = crowd.screen.backBuffer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crowd.game->map->drawBackground(target));
+        benchmark::DoNotOptimize(crowd.game->map->drawForeground(target, 0));
+    }
+}
+BENCHMARK(BM_CrowdLayers)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The floor: the frame's bytes moved by plain memset and memcpy. Four full-frame passes (clear,
+// background, background layer, foreground layer) and the opaque pixels of every sprite drawn.
+void BM_CrowdFrameFloor(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    CrowdGame& crowd = crowdGame(depth);
+    if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
+    const size_t bytesPerPixel = static_cast<size_t>(depth / 8);
+    std::vector<size_t> spriteBytes;
+    for (const softtest::BlitRecord& record : crowd.recordFrame()) {
+        if (!crowd.isSheet(record.source)) continue;
+        const uint32_t key = record.source->sourceColorKey();
+        size_t opaque = 0;
+        for (int y = record.rect.top; y < record.rect.bottom; ++y)
+            for (int x = record.rect.left; x < record.rect.right; ++x)
+                opaque += softtest::pixelAt(*record.source, x, y) != key;
+        spriteBytes.push_back(opaque * bytesPerPixel);
+    }
+    const size_t frameBytes = static_cast<size_t>(DisplayWidth) * DisplayHeight * bytesPerPixel;
+    std::vector<uint8_t> frame(frameBytes), source(frameBytes, 0x5A);
+    CopyFunction copy = copyRow;
+    size_t moved = 0;
+    for (auto _ : state) {
+        std::memset(frame.data(), 0, frameBytes);
+        for (int pass = 0; pass < 3; ++pass) copy(frame.data(), source.data(), frameBytes);
+        size_t at = 0;
+        for (size_t bytes : spriteBytes) {
+            copy(frame.data() + at, source.data() + at, bytes);
+            at = (at + bytes) % (frameBytes / 2);
+        }
+        benchmark::DoNotOptimize(frame.data());
+        moved = 4 * frameBytes;
+        for (size_t bytes : spriteBytes) moved += bytes;
+    }
+    state.counters["sprites"] = static_cast<double>(spriteBytes.size());
+    state.counters["bytes"] = static_cast<double>(moved);
+}
+BENCHMARK(BM_CrowdFrameFloor)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 void BM_CrowdPlacement(benchmark::State& state) {
-    CrowdGame crowd;
-    if (!crowd.game->isReady()) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    CrowdGame crowd(16);
+    if (!crowd.game->isReady()) return state.SkipWithError("the game did not start");
     for (auto _ : state) {
         state.PauseTiming();
         crowd.game->actors->destroyAll();
@@ -114,7 +188,17 @@ void BM_CrowdPlacement(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdPlacement)->Unit(benchmark::kMicrosecond);
 
-BENCH_GOAL("game: one quazo-crowd frame, 16-bit back buffer", {"BM_CrowdFrame"}, "BM_BaselineFrameCopy16", 5);
-BENCH_GOAL("game: placing 1000 wanderers, against one crowd frame", {"BM_CrowdPlacement"}, "BM_CrowdFrame", 1);
+BENCH_GOAL("game: one quazo-crowd frame, 16-bit back buffer", {"BM_CrowdFrame/16"}, "BM_BaselineFrameCopy16", 5);
+BENCH_GOAL("game: placing 1000 wanderers, against one crowd frame", {"BM_CrowdPlacement"}, "BM_CrowdFrame/16", 1);
+BENCH_GOAL("game: crowd frame's draws, 16-bit, against the floor", {"BM_CrowdFrameDraws/16"}, "BM_CrowdFrameFloor/16", 2);
+BENCH_GOAL("game: crowd frame's draws, 32-bit, against the floor", {"BM_CrowdFrameDraws/32"}, "BM_CrowdFrameFloor/32", 2);
+BENCH_GOAL("game: crowd frame with its step, 16-bit, against the floor (report only)", {"BM_CrowdFrame/16"},
+           "BM_CrowdFrameFloor/16", 0);
+BENCH_COUNTER_GOAL("game: allocations per crowd frame's draws, 16-bit", "BM_CrowdFrameDraws/16", "allocs", 0);
+BENCH_COUNTER_GOAL("game: allocations per crowd frame's draws, 32-bit", "BM_CrowdFrameDraws/32", "allocs", 0);
+// The step makes the bullets and explosions of the fans it fires; each is an actor of its own.
+BENCH_COUNTER_GOAL("game: allocations per crowd frame with its step (report only)", "BM_CrowdFrame/16", "allocs", -1);
 
 }  // namespace
+
+}  // namespace bench

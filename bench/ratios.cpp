@@ -10,10 +10,19 @@ std::vector<Goal>& goals() {
     static std::vector<Goal> all;
     return all;
 }
+std::vector<CounterGoal>& counterGoals() {
+    static std::vector<CounterGoal> all;
+    return all;
+}
 }  // namespace
 
 bool addGoal(Goal goal) {
     goals().push_back(std::move(goal));
+    return true;
+}
+
+bool addCounterGoal(CounterGoal goal) {
+    counterGoals().push_back(std::move(goal));
     return true;
 }
 
@@ -24,14 +33,15 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         // Repetitions and aggregates: keep the plain runs (the last one wins) and the median.
         const std::string name = run.run_name.str();
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-        seconds_[name] = run.GetAdjustedRealTime() /
-                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+        // CPU time: on a machine shared with other builds, the time spent waiting for a core is not ours.
+        seconds_[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& counter : run.counters) counters_[name][counter.first] = counter.second.value;
     }
 }
 
 void RatioReporter::printRatios() const {
     if (goals().empty()) return;
-    std::printf("\n%-60s %10s %8s  %s\n", "goal", "ratio", "limit", "verdict");
+    std::printf("\n%-72s %8s %8s  %-9s %s\n", "goal", "ratio", "limit", "verdict", "against");
     for (const Goal& goal : goals()) {
         double measured = 0;
         bool complete = true;
@@ -43,14 +53,38 @@ void RatioReporter::printRatios() const {
             }
             measured += found->second;
         }
-        auto base = seconds_.find(goal.baseline);
-        if (!complete || base == seconds_.end() || base->second <= 0) {
-            std::printf("%-60s %10s %8.2f  not run\n", goal.label.c_str(), "-", goal.limit);
+        // The fastest yardstick that ran.
+        std::string against;
+        double base = 0;
+        std::vector<std::string> yardsticks{goal.baseline};
+        yardsticks.insert(yardsticks.end(), goal.orFastestOf.begin(), goal.orFastestOf.end());
+        for (const std::string& name : yardsticks) {
+            auto found = seconds_.find(name);
+            if (found == seconds_.end() || found->second <= 0) continue;
+            if (against.empty() || found->second < base) {
+                against = name;
+                base = found->second;
+            }
+        }
+        if (!complete || against.empty()) {
+            std::printf("%-72s %8s %8.2f  not run\n", goal.label.c_str(), "-", goal.limit);
             continue;
         }
-        const double ratio = measured / base->second;
+        const double ratio = measured / base;
         const char* verdict = goal.limit <= 0 ? "reported" : ratio <= goal.limit ? "met" : "MISSED";
-        std::printf("%-60s %10.2f %8.2f  %s\n", goal.label.c_str(), ratio, goal.limit, verdict);
+        std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), ratio, goal.limit, verdict,
+                    against.c_str());
+    }
+    for (const CounterGoal& goal : counterGoals()) {
+        auto run = counters_.find(goal.benchmark);
+        auto value = run == counters_.end() ? decltype(run->second)::const_iterator{} : run->second.find(goal.counter);
+        if (run == counters_.end() || value == run->second.end()) {
+            std::printf("%-72s %8s %8.2f  not run\n", goal.label.c_str(), "-", goal.limit);
+            continue;
+        }
+        const char* verdict = goal.limit < 0 ? "reported" : value->second <= goal.limit ? "met" : "MISSED";
+        std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), value->second, goal.limit, verdict,
+                    (goal.counter + " per iteration").c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 // bench/ratios.h -- goals stated as ratios: the time of one or more benchmarks over a baseline
-// measured in the same run, printed after the run with the limit each goal allows.
+// measured in the same run, printed after the run with the limit each goal allows; and goals on a
+// benchmark's counter (allocations per iteration).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,10 +16,21 @@ struct Goal {
     std::vector<std::string> measured;  // benchmark names whose times are added up
     std::string baseline;               // benchmark name of the yardstick
     double limit;                       // the largest ratio the goal allows; 0 for "report only"
+    // Other yardsticks: the fastest of these and the baseline is taken (SDL2's fastest case).
+    std::vector<std::string> orFastestOf = {};
 };
 
-// Registers a goal; call from a static initialiser beside the benchmarks it names.
+// A counter of one benchmark (per iteration) that must stay at or under the limit.
+struct CounterGoal {
+    std::string label;
+    std::string benchmark;
+    std::string counter;
+    double limit;  // negative for "report only"
+};
+
+// Register goals; call from a static initialiser beside the benchmarks they name.
 bool addGoal(Goal goal);
+bool addCounterGoal(CounterGoal goal);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -27,6 +39,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, std::map<std::string, double>> counters_;
 };
 
 }  // namespace bench
@@ -36,3 +49,7 @@ private:
 // BENCH_GOAL("label", {"BM_A", "BM_B"}, "BM_Baseline", 2.5);
 #define BENCH_GOAL(...) \
     static const bool QUAZO_BENCH_CONCAT(benchGoal_, __LINE__) = ::bench::addGoal(::bench::Goal{__VA_ARGS__})
+// BENCH_COUNTER_GOAL("label", "BM_A", "allocs", 0);
+#define BENCH_COUNTER_GOAL(...)                                  \
+    static const bool QUAZO_BENCH_CONCAT(benchCounterGoal_, __LINE__) = \
+        ::bench::addCounterGoal(::bench::CounterGoal{__VA_ARGS__})

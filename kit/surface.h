@@ -63,6 +63,11 @@ public:
     bool lock(LockedPixels& locked);
     void unlock();
 
+    // Keyed copies from this surface come one frame of a frameWidth x frameHeight grid at a time (a
+    // TileSheet's frames). The software kit keeps a drawing plan per frame for them, made again
+    // whenever the pixels or the key change; DirectDraw needs none. Called by TileSheet.
+    void setFrameGrid(int frameWidth, int frameHeight);
+
     // A 24-bit picture of width x height (rows of blue, green, red bytes, stride bytes apart) written
     // at (0, 0) in the surface's format; on a palettised surface each pixel becomes the nearest colour
     // of the screen's palette at this moment (as GDI's DIB upload does). False when the surface is

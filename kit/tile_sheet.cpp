@@ -9,7 +9,9 @@ TileSheet::TileSheet(Screen& screen, const char* bitmapName, int frameWidth, int
     : Surface(screen, bitmapName, placement),
       frameWidth_(frameWidth),
       frameHeight_(frameHeight),
-      frameCount_(frameCount) {}
+      frameCount_(frameCount) {
+    setFrameGrid(frameWidth, frameHeight);
+}
 
 TileSheet::~TileSheet() = default;
 

@@ -52,12 +52,7 @@ void keyedRowsFixed(PixelRows dst, ConstPixelRows src, int height, T key) {
 }
 
 // The 16-pixel keyed rows of 16- and 32-bit surfaces, the map's foreground layer, are also built for
-// AVX2 and picked once at load time where the processor has it.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define QUAZO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define QUAZO_WIDE_VECTORS
-#endif
+// AVX2 (QUAZO_WIDE_VECTORS).
 
 QUAZO_WIDE_VECTORS void keyedRows16x16bit(PixelRows dst, ConstPixelRows src, int height, uint16_t key) {
     keyedRowsFixed<uint16_t, 16>(dst, src, height, key);
@@ -117,6 +112,11 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
     }
     if (!keyed) {
         const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
+        // Whole rows that follow each other (the shell's background) are one block.
+        if (dst.pitch == src.pitch && static_cast<size_t>(dst.pitch) == bytes) {
+            std::memcpy(dst.pixels, src.pixels, bytes * static_cast<size_t>(height));
+            return;
+        }
         for (int y = 0; y < height; ++y)
             std::memcpy(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
                         src.pixels + static_cast<ptrdiff_t>(y) * src.pitch, bytes);

@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// Functions built twice, for AVX2 and for the baseline, one of them picked once at load time.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define QUAZO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define QUAZO_WIDE_VECTORS
+#endif
+
 namespace soft {
 
 // A block of pixels in memory: rows `pitch` bytes apart.

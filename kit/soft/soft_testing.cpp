@@ -2,6 +2,7 @@
 #include "kit/soft/soft_testing.h"
 
 #include "kit/soft/blit.h"
+#include "kit/soft/frame_plan.h"
 #include "kit/soft/screen_impl.h"
 #include "kit/soft/surface_impl.h"
 
@@ -14,6 +15,8 @@ void markAllLost(Screen& screen) {
 }
 
 void failBlitsAfter(Surface& dest, int successes) { dest.impl().blitSuccessesLeft = successes; }
+
+void allowMaskedStores(bool allowed) { soft::allowMaskedStores(allowed); }
 
 void failRestores(Surface& surface, int count) { surface.impl().restoreFailuresLeft = count; }
 
@@ -37,6 +40,7 @@ void setPixel(Surface& surface, int x, int y, uint32_t value) {
     Surface::Impl& impl = surface.impl();
     if (!impl.hasMemory() || x < 0 || y < 0 || x >= impl.width || y >= impl.height) return;
     const int bytesPerPixel = impl.format.bytesPerPixel();
+    impl.pixelsChanged();
     soft::writePixel(impl.row(y) + x * bytesPerPixel, bytesPerPixel, value);
 }
 

@@ -46,6 +46,7 @@ bool Surface::Impl::allocate(const PixelFormat& newFormat, int newWidth, int new
     if (raw == nullptr) return false;
     std::memset(raw, 0, total);
     memory.reset(raw);
+    pixelsChanged();
     width = newWidth;
     height = newHeight;
     pitch = static_cast<int32_t>(rowBytes);
@@ -54,6 +55,7 @@ bool Surface::Impl::allocate(const PixelFormat& newFormat, int newWidth, int new
 
 void Surface::Impl::releaseMemory() {
     memory.reset();
+    pixelsChanged();
     width = 0;
     height = 0;
     pitch = 0;
@@ -68,6 +70,7 @@ bool fillFromBitmapName(Surface::Impl& impl, const char* name) {
 
 bool fillFromBitmap(Surface::Impl& impl, const kit::Bitmap& bitmap) {
     if (impl.width < bitmap.width || impl.height < bitmap.height || !impl.hasMemory() || impl.lost) return false;
+    impl.pixelsChanged();
     const int bytesPerPixel = impl.format.bytesPerPixel();
     if (impl.format.isPalettised()) {
         const PaletteEntry* palette = impl.screen->paletteEntries();
@@ -164,6 +167,7 @@ KitResult Surface::clear(uint32_t value) {
     Impl& d = *impl_;
     if (!d.hasMemory()) return KitFailed;
     if (d.lost) return KitSurfaceLost;
+    d.pixelsChanged();
     soft::fillPixels({d.memory.get(), d.pitch}, d.width, d.height, d.format.bytesPerPixel(), value);
     return KitOk;
 }
@@ -205,6 +209,7 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
 
     const int bytesPerPixel = d.format.bytesPerPixel();
     const bool keyed = useSourceKey && s.hasKey;
+    if (keyed && s.planStale) source.impl().refreshPlans();
     const int w = sourceRect.width();
     const int h = sourceRect.height();
     const uint8_t* from = s.row(sourceRect.top) + static_cast<ptrdiff_t>(sourceRect.left) * bytesPerPixel;
@@ -217,15 +222,22 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
         std::vector<uint8_t> copy(static_cast<size_t>(rowBytes) * static_cast<size_t>(h));
         soft::copyPixels({copy.data(), rowBytes}, {from, s.pitch}, w, h, bytesPerPixel, false, 0);
         soft::copyPixels({to, d.pitch}, {copy.data(), rowBytes}, w, h, bytesPerPixel, keyed, s.key);
+    } else if (const int frame = keyed ? s.plans.frameOf(sourceRect, s.key) : -1; frame >= 0) {
+        // A sheet's frame: only its opaque pixels are visited.
+        s.plans.draw({to, d.pitch}, {s.memory.get(), s.pitch}, sourceRect, frame);
     } else {
         soft::copyPixels({to, d.pitch}, {from, s.pitch}, w, h, bytesPerPixel, keyed, s.key);
     }
+    d.pixelsChanged();
     return KitOk;
 }
 
 void Surface::setSourceColorKey(uint32_t value) {
+    // Every actor sets key 0 on its sheet when it is made; only a new key means new plans.
+    if (!impl_->hasKey || impl_->key != value) impl_->pixelsChanged();
     impl_->hasKey = true;
     impl_->key = value;
+    impl_->refreshPlans();
 }
 bool Surface::hasSourceColorKey() const { return impl_->hasKey; }
 uint32_t Surface::sourceColorKey() const { return impl_->key; }
@@ -234,16 +246,36 @@ bool Surface::lock(LockedPixels& locked) {
     if (!impl_->hasMemory() || impl_->lost) return false;
     locked.pixels = impl_->memory.get();
     locked.pitch = impl_->pitch;
+    impl_->pixelsChanged();
     return true;
 }
 
-void Surface::unlock() {}
+void Surface::unlock() { impl_->refreshPlans(); }
+
+void Surface::setFrameGrid(int frameWidth, int frameHeight) {
+    impl_->gridWidth = frameWidth;
+    impl_->gridHeight = frameHeight;
+    impl_->pixelsChanged();
+    impl_->refreshPlans();
+}
+
+void Surface::Impl::refreshPlans() {
+    if (!planStale) return;
+    plans.clear();
+    // Lost memory is planned once it is back; without a grid, a key or memory there is nothing to
+    // plan until one of them comes, which marks the plans stale again.
+    if (lost) return;
+    planStale = false;
+    if (gridWidth > 0 && gridHeight > 0 && hasKey && hasMemory())
+        plans.build({memory.get(), pitch}, width, height, format.bytesPerPixel(), gridWidth, gridHeight, key);
+}
 
 bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
     Impl& d = *impl_;
     if (!d.hasMemory() || d.lost || rows == nullptr || width < 0 || height < 0 || width > d.width ||
         height > d.height || stride < width * 3)
         return false;
+    d.pixelsChanged();
     const int bytesPerPixel = d.format.bytesPerPixel();
     if (d.format.isPalettised()) {
         const PaletteEntry* palette = d.screen->paletteEntries();
@@ -292,12 +324,14 @@ KitResult Surface::restore() {
         if (!d.allocate(now, w, h)) return KitFailed;
     }
     std::memset(d.memory.get(), RestoredFill, static_cast<size_t>(d.pitch) * static_cast<size_t>(d.height));
+    d.pixelsChanged();
     d.lost = false;
     return KitOk;
 }
 
 bool Surface::reload() {
     if (restore() != KitOk) return false;
-    if (impl_->bitmapName.empty()) return true;
-    return soft::fillFromBitmapName(*impl_, impl_->bitmapName.c_str());
+    const bool loaded = impl_->bitmapName.empty() || soft::fillFromBitmapName(*impl_, impl_->bitmapName.c_str());
+    impl_->refreshPlans();
+    return loaded;
 }

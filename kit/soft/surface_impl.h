@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/soft/frame_plan.h"
 #include "kit/soft/soft_testing.h"
 #include "kit/surface.h"
 #include "kit/types.h"
@@ -39,6 +40,13 @@ struct Surface::Impl {
     std::string bitmapName;   // empty for plain surfaces; the picture to reload otherwise
     bool registered = false;  // listed by its Screen, which marks it lost on a display change
 
+    // The frames' drawing plans (setFrameGrid). Every change of the pixels or the key marks them
+    // stale; a keyed copy from the surface makes them again first, so they are never used stale.
+    int gridWidth = 0;
+    int gridHeight = 0;
+    soft::FramePlans plans;
+    bool planStale = true;
+
     // Test hooks (soft_testing.h).
     int blitSuccessesLeft = -1;  // negative: never fail
     int restoreFailuresLeft = 0;
@@ -50,6 +58,9 @@ struct Surface::Impl {
     void releaseMemory();
     uint8_t* row(int y) const { return memory.get() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
     bool hasMemory() const { return memory != nullptr; }
+    void pixelsChanged() { planStale = true; }
+    // Builds stale plans again where there is a grid, a key and memory to read.
+    void refreshPlans();
 };
 
 namespace kit {

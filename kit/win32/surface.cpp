@@ -202,6 +202,9 @@ void Surface::unlock() {
     impl_->locked = false;
 }
 
+// DirectDraw's blitter does its own colour keying.
+void Surface::setFrameGrid(int, int) {}
+
 bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
     Impl& impl = *impl_;
     if (!impl.surface || !rows || width <= 0 || height <= 0 || width > impl.width || height > impl.height ||

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "test_screen.h"
 #include "kit/pixel_format.h"
 #include "kit/screen.h"
 #include "kit/soft/blit.h"
@@ -15,16 +16,7 @@
 
 namespace {
 
-std::unique_ptr<Screen> openScreen(int depth, int width = 64, int height = 48) {
-    auto screen = std::make_unique<Screen>();
-    if (depth == 15) {
-        screen->openFullScreen(nullptr, width, height, 15, 0);
-    } else {
-        headless::setDesktopDepth(*screen, depth);
-        screen->openWindowed(nullptr, width, height);
-    }
-    return screen;
-}
+using kittest::openScreen;
 
 // Fills a surface with values drawn from a few, so keyed copies meet the key often.
 void scribble(Surface& surface, uint32_t seed, uint32_t key) {

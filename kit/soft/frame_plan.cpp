@@ -1,0 +1,305 @@
+// kit/soft/frame_plan.cpp -- drawing plans per frame: built by one scan of the sheet, drawn as 32-byte
+// keyed chunks, a whole frame's from its own list, a clipped one's gathered from its rows' spans.
+#include "kit/soft/frame_plan.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace soft {
+
+namespace {
+
+// A chunk's x holds its column and, in the top bit, whether all its pixels are opaque.
+constexpr uint16_t ChunkOpaque = 0x8000;
+constexpr uint16_t ChunkX = 0x7FFF;
+
+template <typename T>
+struct ChunkVector {
+    typedef T Type __attribute__((vector_size(ChunkBytes)));
+};
+
+// One chunk: source pixels equal to the key leave the destination as it was. Loads and stores are
+// unaligned; the select is a compare and a blend.
+template <typename T>
+inline void keyedChunk(uint8_t* d, const uint8_t* s, T key) {
+    using V = typename ChunkVector<T>::Type;
+    V source;
+    V dest;
+    std::memcpy(&source, s, ChunkBytes);
+    std::memcpy(&dest, d, ChunkBytes);
+    const V keep = reinterpret_cast<V>(source == key);
+    const V out = (dest & keep) | (source & ~keep);
+    std::memcpy(d, &out, ChunkBytes);
+}
+
+template <typename T>
+inline void drawChunks(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk, size_t count,
+                       uint32_t key) {
+    constexpr int Shift = sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : 2;
+    for (size_t i = 0; i < count; ++i, chunk += 2) {
+        const ptrdiff_t row = chunk[0];
+        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << Shift;
+        uint8_t* d = dst.pixels + row * dst.pitch + x;
+        const uint8_t* s = cell + row * pitch + x;
+        // A chunk without a key pixel is a plain copy that never waits for the destination.
+        if (chunk[1] & ChunkOpaque)
+            std::memcpy(d, s, ChunkBytes);
+        else
+            keyedChunk<T>(d, s, static_cast<T>(key));
+    }
+}
+
+// Where the processor has masked stores for the pixel size (AVX2 for 32-bit pixels, AVX-512BW for
+// 16-bit ones), a chunk with key pixels stores only its opaque ones and never reads the destination.
+#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+#define QUAZO_MASKED_STORES 1
+__attribute__((target("avx2"))) void drawChunks32Masked(PixelRows dst, const uint8_t* cell, int32_t pitch,
+                                                        const uint16_t* chunk, size_t count, uint32_t key) {
+    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (size_t i = 0; i < count; ++i, chunk += 2) {
+        const ptrdiff_t row = chunk[0];
+        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 2;
+        uint8_t* d = dst.pixels + row * dst.pitch + x;
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
+        if (chunk[1] & ChunkOpaque) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), source);
+        } else {
+            const __m256i opaque = _mm256_xor_si256(_mm256_cmpeq_epi32(source, keys), ones);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), opaque, source);
+        }
+    }
+}
+
+__attribute__((target("avx2,avx512bw,avx512vl"))) void drawChunks16Masked(PixelRows dst, const uint8_t* cell,
+                                                                          int32_t pitch, const uint16_t* chunk,
+                                                                          size_t count, uint32_t key) {
+    const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
+    for (size_t i = 0; i < count; ++i, chunk += 2) {
+        const ptrdiff_t row = chunk[0];
+        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 1;
+        uint8_t* d = dst.pixels + row * dst.pitch + x;
+        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
+        _mm256_mask_storeu_epi16(d, _mm256_cmpneq_epi16_mask(source, keys), source);
+    }
+}
+
+const bool hasMaskedStores32 = __builtin_cpu_supports("avx2");
+const bool hasMaskedStores16 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+bool maskedStores32 = hasMaskedStores32;
+bool maskedStores16 = hasMaskedStores16;
+#endif
+
+QUAZO_WIDE_VECTORS void drawChunks8(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
+                                    size_t count, uint32_t key) {
+    drawChunks<uint8_t>(dst, cell, pitch, chunk, count, key);
+}
+QUAZO_WIDE_VECTORS void drawChunks16(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
+                                     size_t count, uint32_t key) {
+    drawChunks<uint16_t>(dst, cell, pitch, chunk, count, key);
+}
+QUAZO_WIDE_VECTORS void drawChunks32(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
+                                     size_t count, uint32_t key) {
+    drawChunks<uint32_t>(dst, cell, pitch, chunk, count, key);
+}
+
+}  // namespace
+
+void allowMaskedStores(bool allowed) {
+#ifdef QUAZO_MASKED_STORES
+    maskedStores32 = allowed && hasMaskedStores32;
+    maskedStores16 = allowed && hasMaskedStores16;
+#else
+    (void)allowed;
+#endif
+}
+
+void FramePlans::clear() {
+    built_ = false;
+    frames_.clear();
+    spans_.clear();
+    chunks_.clear();
+}
+
+void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth,
+                       int frameHeight, uint32_t key) {
+    clear();
+    // Row and column numbers are kept in 16 bits; a surface never has sides that long.
+    if (pixels.pixels == nullptr || frameWidth <= 0 || frameHeight <= 0 || frameWidth > ChunkX ||
+        frameHeight > 0xFFFF || bytesPerPixel < 1 || bytesPerPixel > 4)
+        return;
+    columns_ = width / frameWidth;
+    rows_ = height / frameHeight;
+    // A plan is never larger than the pixels it describes: frames too small for that go the plain way.
+    const size_t frameCount = static_cast<size_t>(columns_) * static_cast<size_t>(rows_);
+    if (frameCount * static_cast<size_t>(frameHeight) * sizeof(Span) >
+        static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel))
+        return;
+    try {
+        scan(pixels, bytesPerPixel, frameWidth, frameHeight, key);
+    } catch (const std::bad_alloc&) {
+        clear();
+    }
+}
+
+void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key) {
+    frameWidth_ = frameWidth;
+    frameHeight_ = frameHeight;
+    bytesPerPixel_ = bytesPerPixel;
+    key_ = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
+    const int chunkPixels = ChunkBytes / bytesPerPixel;
+    chunked_ = bytesPerPixel != 3 && frameWidth >= chunkPixels;
+
+    frames_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
+    spans_.resize(frames_.size() * static_cast<size_t>(frameHeight));
+    for (int cy = 0; cy < rows_; ++cy) {
+        for (int cx = 0; cx < columns_; ++cx) {
+            const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx);
+            Frame& frame = frames_[index];
+            Span* spans = &spans_[index * static_cast<size_t>(frameHeight)];
+            frame.chunkBegin = static_cast<uint32_t>(chunks_.size() / 2);
+            frame.cellLeft = cx * frameWidth;
+            frame.cellTop = cy * frameHeight;
+            int firstRow = frameHeight;
+            int endRow = 0;
+            for (int r = 0; r < frameHeight; ++r) {
+                const uint8_t* row = pixels.pixels + static_cast<ptrdiff_t>(cy * frameHeight + r) * pixels.pitch +
+                                     static_cast<ptrdiff_t>(cx * frameWidth) * bytesPerPixel;
+                auto opaque = [&](int x) { return readPixel(row + x * bytesPerPixel, bytesPerPixel) != key_; };
+                int begin = 0;
+                while (begin < frameWidth && !opaque(begin)) ++begin;
+                if (begin == frameWidth) continue;
+                int end = frameWidth;
+                while (!opaque(end - 1)) --end;
+                spans[r] = Span{static_cast<uint16_t>(begin), static_cast<uint16_t>(end)};
+                firstRow = std::min(firstRow, r);
+                endRow = r + 1;
+                if (!chunked_) continue;
+                // Opaque pieces closer than a chunk apart share chunks; farther ones get their own.
+                int x = begin;
+                while (x < end) {
+                    int pieceEnd = x;
+                    for (int gap = 0, at = x; at < end; ++at) {
+                        if (opaque(at)) {
+                            pieceEnd = at + 1;
+                            gap = 0;
+                        } else if (++gap >= chunkPixels) {
+                            break;
+                        }
+                    }
+                    auto addChunk = [&](int at) {
+                        bool solid = true;
+                        for (int i = at; i < at + chunkPixels; ++i) solid = solid && opaque(i);
+                        chunks_.push_back(static_cast<uint16_t>(r));
+                        chunks_.push_back(static_cast<uint16_t>(at | (solid ? ChunkOpaque : 0)));
+                    };
+                    int at = x;
+                    for (; at + chunkPixels < pieceEnd; at += chunkPixels) addChunk(at);
+                    // The last chunk ends at the piece's end, or at the frame's right edge if that is nearer.
+                    addChunk(std::min(at, frameWidth - chunkPixels));
+                    x = pieceEnd;
+                    while (x < end && !opaque(x)) ++x;
+                }
+            }
+            frame.firstRow = static_cast<uint16_t>(endRow == 0 ? 0 : firstRow);
+            frame.endRow = static_cast<uint16_t>(endRow);
+            frame.chunkEnd = static_cast<uint32_t>(chunks_.size() / 2);
+        }
+    }
+    built_ = true;
+}
+
+int FramePlans::frameOf(const Rect& source, uint32_t key) const {
+    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return -1;
+    if (source.left < 0 || source.top < 0 || source.isEmpty()) return -1;
+    // A surface of one cell (a map block) needs no division.
+    if (columns_ == 1 && rows_ == 1) return source.right <= frameWidth_ && source.bottom <= frameHeight_ ? 0 : -1;
+    const int cx = source.left / frameWidth_;
+    const int cy = source.top / frameHeight_;
+    if (cx >= columns_ || cy >= rows_ || source.right > (cx + 1) * frameWidth_ || source.bottom > (cy + 1) * frameHeight_)
+        return -1;
+    return cy * columns_ + cx;
+}
+
+void FramePlans::drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
+                               size_t count) const {
+    switch (bytesPerPixel_) {
+        case 1: drawChunks8(dst, cell, pitch, chunk, count, key_); break;
+        case 2:
+#ifdef QUAZO_MASKED_STORES
+            if (maskedStores16) return drawChunks16Masked(dst, cell, pitch, chunk, count, key_);
+#endif
+            drawChunks16(dst, cell, pitch, chunk, count, key_);
+            break;
+        default:
+#ifdef QUAZO_MASKED_STORES
+            if (maskedStores32) return drawChunks32Masked(dst, cell, pitch, chunk, count, key_);
+#endif
+            drawChunks32(dst, cell, pitch, chunk, count, key_);
+            break;
+    }
+}
+
+void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frameIndex) const {
+    const Frame& frame = frames_[static_cast<size_t>(frameIndex)];
+    const int cellLeft = frame.cellLeft;
+    const int cellTop = frame.cellTop;
+    const uint8_t* cell = pixels.pixels + static_cast<ptrdiff_t>(cellTop) * pixels.pitch +
+                          static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
+    if (chunked_ && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
+        source.height() == frameHeight_) {
+        drawChunkList(dst, cell, pixels.pitch, &chunks_[static_cast<size_t>(frame.chunkBegin) * 2],
+                      frame.chunkEnd - frame.chunkBegin);
+        return;
+    }
+    // A clipped frame: each row's opaque span cut to the columns left, [left, right) in frame
+    // coordinates, from row top on.
+    const int left = source.left - cellLeft;
+    const int right = source.right - cellLeft;
+    const int top = source.top - cellTop;
+    const int firstRow = std::max<int>(frame.firstRow, top);
+    const int endRow = std::min<int>(frame.endRow, source.bottom - cellTop);
+    const Span* spans = &spans_[static_cast<size_t>(frameIndex) * static_cast<size_t>(frameHeight_)];
+    const uint8_t* corner = cell + static_cast<ptrdiff_t>(top) * pixels.pitch + left * bytesPerPixel_;
+    const int chunkPixels = ChunkBytes / bytesPerPixel_;
+    if (chunked_ && right - left >= chunkPixels) {
+        // Chunks counted from the clipped corner, gathered a batch at a time on the stack; one that
+        // would reach past the right edge moves back to end there.
+        uint16_t batch[2 * 128];
+        size_t count = 0;
+        auto add = [&](int row, int x) {
+            batch[2 * count] = static_cast<uint16_t>(row - top);
+            batch[2 * count + 1] = static_cast<uint16_t>(x - left);
+            if (++count == 128) {
+                drawChunkList(dst, corner, pixels.pitch, batch, count);
+                count = 0;
+            }
+        };
+        for (int r = firstRow; r < endRow; ++r) {
+            const int begin = std::max<int>(spans[r].begin, left);
+            const int end = std::min<int>(spans[r].end, right);
+            if (begin >= end) continue;
+            int x = begin;
+            for (; x + chunkPixels < end; x += chunkPixels) add(r, x);
+            add(r, std::min(x, right - chunkPixels));
+        }
+        if (count > 0) drawChunkList(dst, corner, pixels.pitch, batch, count);
+        return;
+    }
+    for (int r = firstRow; r < endRow; ++r) {
+        const int begin = std::max<int>(spans[r].begin, left);
+        const int end = std::min<int>(spans[r].end, right);
+        if (begin >= end) continue;
+        copyPixels({dst.pixels + static_cast<ptrdiff_t>(r - top) * dst.pitch + (begin - left) * bytesPerPixel_, dst.pitch},
+                   {cell + static_cast<ptrdiff_t>(r) * pixels.pitch + begin * bytesPerPixel_, pixels.pitch}, end - begin,
+                   1, bytesPerPixel_, true, key_);
+    }
+}
+
+}  // namespace soft

@@ -1,0 +1,76 @@
+// kit/soft/frame_plan.h -- drawing plans for the frames of a sheet: where each row's opaque pixels lie,
+// so a keyed copy of a frame touches only those and skips the transparent rest.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/soft/blit.h"
+#include "kit/types.h"
+
+namespace soft {
+
+// Whether chunks with key pixels may use the processor's masked stores where it has them (the
+// default), or must blend as on processors without them. Tests take both ways.
+void allowMaskedStores(bool allowed);
+
+// The bytes one chunk copies: two 16-byte or one 32-byte vector.
+constexpr int ChunkBytes = 32;
+
+// The plans of every whole cell of a frameWidth x frameHeight grid laid over a surface, for one
+// colour key. Built from the pixels; whoever changes the pixels or the key builds it again.
+class FramePlans {
+public:
+    // Scans the surface (width x height pixels of bytesPerPixel) for the pixels not equal to key.
+    // Cells that do not fit wholly on the surface get no plan. Keeps its memory between builds, so a
+    // rebuild of the same sheet allocates nothing.
+    void build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth, int frameHeight,
+               uint32_t key);
+    void clear();
+
+    // The frame whose cell holds all of source, when the plans were built for key; -1 when none does
+    // and the copy must go the plain way.
+    int frameOf(const Rect& source, uint32_t key) const;
+
+    // The keyed copy of source (inside the cell of frame, already clipped to the destination) to dst,
+    // the address of its top-left pixel on the destination: the same pixels as copyPixels with the key.
+    void draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frame) const;
+
+    // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
+    struct Span {
+        uint16_t begin = 0;
+        uint16_t end = 0;
+    };
+
+private:
+    void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
+    // The chunks (pairs row, x from cell) drawn to dst, the destination address of cell.
+    void drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk, size_t count) const;
+
+    // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
+    struct Frame {
+        uint16_t firstRow = 0;
+        uint16_t endRow = 0;
+        uint32_t chunkBegin = 0;
+        uint32_t chunkEnd = 0;
+        int32_t cellLeft = 0;  // the cell's top-left pixel on the surface
+        int32_t cellTop = 0;
+    };
+
+    bool built_ = false;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    int bytesPerPixel_ = 0;
+    uint32_t key_ = 0;
+    bool chunked_ = false;  // rows wide enough for whole chunks, in a pixel size they work in
+    std::vector<Frame> frames_;
+    std::vector<Span> spans_;  // frameHeight_ per frame
+    // Pairs (row, x): a ChunkBytes-wide keyed copy at that pixel of a frame. Together they cover every
+    // opaque pixel of an unclipped frame; they may overlap, as a keyed copy done twice leaves what it
+    // left once.
+    std::vector<uint16_t> chunks_;
+};
+
+}  // namespace soft
