@@ -58,7 +58,9 @@ std::string usageText(const std::string& program) {
            "  --help           print this and exit\n"
            "  --version        print the version and exit\n"
            "\n"
-           "Keys: keypad 1-9 walk, Left Shift fires, Alt+Enter switches window and full screen, Esc quits.\n";
+           "Keys: the keypad, the arrows or W A S D walk; Left Shift, Space or Right Shift fire;\n"
+           "a gamepad's d-pad or left stick walks and its south or west button fires;\n"
+           "Alt+Enter switches window and full screen; Esc quits.\n";
 }
 
 }  // namespace sdlapp
