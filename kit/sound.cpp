@@ -48,6 +48,7 @@ void SoundSample::release() {
         sounddev::destroyBuffer(buffer);
     }
     buffers_.clear();
+    samples_.clear();
     current_ = 0;
 }
 
@@ -79,8 +80,12 @@ int SoundSample::load(SoundSystem& system, const char* fileName, int bufferCount
     format.sampleRate = header.sampleRate;
     format.blockAlign = header.blockAlign;
     format.bitsPerSample = header.bitsPerSample;
-    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, file.data() + WavHeaderSize, size);
-    if (first == nullptr) return 0;
+    samples_.assign(file.begin() + WavHeaderSize, file.begin() + WavHeaderSize + size);
+    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, samples_.data(), size);
+    if (first == nullptr) {
+        samples_.clear();
+        return 0;
+    }
     buffers_.push_back(first);
     for (int i = 1; i < bufferCount; ++i) {
         sounddev::Buffer* copy = sounddev::duplicateBuffer(system.device(), first);
@@ -104,7 +109,13 @@ bool SoundSample::play(int pan, int flags) {
             sounddev::rewind(buffer);
         }
     }
-    if (sounddev::isLost(buffer) && !sounddev::restore(buffer)) return false;
+    // A restore gives back the buffer's memory but not its samples: without writing them again the
+    // shot would play silence or noise.
+    if (sounddev::isLost(buffer) &&
+        (!sounddev::restore(buffer) ||
+         !sounddev::refill(buffer, samples_.data(), static_cast<uint32_t>(samples_.size())))) {
+        return false;
+    }
     if (!sounddev::setPan(buffer, pan) || !sounddev::setFrequency(buffer, 0)) return false;
     return sounddev::play(buffer, flags);
 }
