@@ -7,9 +7,10 @@ namespace win32kit {
 
 namespace {
 
-// A display that paces presents never lets two through within half a refresh of each other; this
-// many in a row says it does not pace at all. A single quick one can follow a missed retrace.
-constexpr int QuickPresentsInARow = 4;
+// Presents that a display paces come one refresh apart or more, so over a few frames they cannot
+// average much less. Watched all the time: a loaded machine hides the missing pace until it is idle.
+constexpr int MeasuredFrames = 8;
+constexpr int64_t ShortestPacedShare = 9;  // in tenths of a refresh period
 constexpr int DefaultRefreshRate = 60;
 
 int64_t now() {
@@ -34,9 +35,9 @@ FramePace::~FramePace() {
 void FramePace::reset(int refreshRate) {
     if (refreshRate <= 1) refreshRate = DefaultRefreshRate;
     period_ = frequency_ / refreshRate;
-    lastPresent_ = 0;
+    windowStart_ = 0;
+    framesInWindow_ = 0;
     nextPresent_ = 0;
-    quickInARow_ = 0;
     byTimer_ = false;
 }
 
@@ -54,12 +55,13 @@ void FramePace::startTimer() {
 void FramePace::beforePresent() {
     const int64_t start = now();
     if (!byTimer_) {
-        if (lastPresent_ != 0 && start - lastPresent_ < period_ / 2) {
-            if (++quickInARow_ >= QuickPresentsInARow) startTimer();
-        } else {
-            quickInARow_ = 0;
+        if (windowStart_ == 0) {
+            windowStart_ = start;
+        } else if (++framesInWindow_ == MeasuredFrames) {
+            if ((start - windowStart_) * 10 < period_ * ShortestPacedShare * MeasuredFrames) startTimer();
+            windowStart_ = start;
+            framesInWindow_ = 0;
         }
-        lastPresent_ = start;
         if (!byTimer_) return;
     }
     if (nextPresent_ == 0 || start > nextPresent_ + period_) {

@@ -13,8 +13,9 @@ namespace win32kit {
 
 // The game counts its pace in frames, so a display that lets presents through unpaced would run it
 // as fast as the processor goes. The Screen tells this object about each present; once presents are
-// seen to come much faster than the refresh rate, or the retrace wait fails, it holds each present to
-// the refresh rate with a timer and sleeps in between. Where the wait works it never sleeps.
+// seen to come faster than the refresh rate over a few frames, or the retrace wait fails, it holds
+// each present to the refresh rate with a timer and sleeps in between. Where the wait works it never
+// sleeps.
 class FramePace {
 public:
     FramePace();
@@ -41,9 +42,9 @@ private:
 
     int64_t frequency_ = 0;  // performance-counter ticks a second
     int64_t period_ = 0;     // ticks per refresh
-    int64_t lastPresent_ = 0;
+    int64_t windowStart_ = 0;  // the first present of the frames being measured
+    int framesInWindow_ = 0;
     int64_t nextPresent_ = 0;
-    int quickInARow_ = 0;
     bool byTimer_ = false;
     bool fineSleep_ = false;  // timeBeginPeriod(1) in effect
 };

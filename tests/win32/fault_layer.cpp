@@ -17,7 +17,8 @@
 //   refuse:video   no video memory: such requests fail, surfaces without a placement go to system memory
 //   fail:ddcoop fail:dscoop   DirectDraw's / DirectSound's SetCooperativeLevel answer an error
 //   switch         Alt+Enter after frame FIRST
-//   freeze         after the present of frame FIRST the game stops until "faults.go" appears beside it
+//   freeze         after the present of frame FIRST the game stops until "faults.go" appears beside
+//                  it, then closes
 // What happens is written to "faults.log" beside the program, one line each, with the frame.
 #define CINTERFACE
 #define COBJMACROS
@@ -54,6 +55,7 @@ const char* const KindNames[] = {"primary", "back", "background", "sheets", "blo
 struct SurfaceState {
     Kind kind = Kind::Sheet;
     bool lost = false;
+    bool empty = false;  // restored, and nothing written into it since
 };
 
 struct SoundState {
@@ -252,7 +254,9 @@ void endOfFrame() {
             const std::string go = g.folder + "faults.go";
             for (int i = 0; i < 2400 && GetFileAttributesA(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
             DeleteFileA(go.c_str());
-            note("going on");
+            // The test has its picture; a close as the player's lets the sound device go cleanly.
+            note("closing");
+            PostMessageA(g.window, WM_CLOSE, 0, 0);
         }
     }
 }
@@ -295,8 +299,17 @@ HRESULT WINAPI hookGetAttachedSurface(IDirectDrawSurface4* self, DDSCAPS2* caps,
     return result;
 }
 
+// A restored surface written again: the picture of a covered background is never seen, so say so.
+void noteRefill(IDirectDrawSurface4* surface, const char* how) {
+    SurfaceState* state = stateOf(surface);
+    if (!state || !state->empty) return;
+    state->empty = false;
+    if (state->kind != Kind::Block) note("refilled %s through %s", KindNames[static_cast<int>(state->kind)], how);
+}
+
 HRESULT WINAPI hookGetDC(IDirectDrawSurface4* self, HDC* dc) {
     if (isLost(self)) return DDERR_SURFACELOST;
+    noteRefill(self, "GetDC");
     return g.sGetDC(self, dc);
 }
 
@@ -307,6 +320,7 @@ HRESULT WINAPI hookIsLost(IDirectDrawSurface4* self) {
 
 HRESULT WINAPI hookLock(IDirectDrawSurface4* self, RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) {
     if (isLost(self)) return DDERR_SURFACELOST;
+    noteRefill(self, "Lock");
     return g.sLock(self, rect, desc, flags, event);
 }
 
@@ -314,6 +328,7 @@ HRESULT WINAPI hookRestore(IDirectDrawSurface4* self) {
     SurfaceState* state = stateOf(self);
     if (state && state->lost) {
         state->lost = false;
+        state->empty = true;
         // One line per kind and frame: the map has hundreds of block surfaces.
         static int lastFrame = -1;
         static Kind lastKind = Kind::Primary;
@@ -363,8 +378,9 @@ HRESULT WINAPI hookCreateSurface(IDirectDraw4* self, DDSURFACEDESC2* desc, IDire
         kind = desc->ddsCaps.dwCaps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY) ? Kind::Back : Kind::Background;
     g.surfaces[*surface] = SurfaceState{kind, false};
     if (kind != Kind::Block) {
-        note("made %s %lux%lu caps 0x%08lX", KindNames[static_cast<int>(kind)], asked.dwWidth, asked.dwHeight,
-             static_cast<unsigned long>(caps));
+        const char* memory = caps & DDSCAPS_SYSTEMMEMORY ? "system" : caps & DDSCAPS_VIDEOMEMORY ? "video" : "any";
+        note("made %s %lux%lu caps 0x%08lX in %s memory", KindNames[static_cast<int>(kind)], asked.dwWidth,
+             asked.dwHeight, static_cast<unsigned long>(caps), memory);
     }
     return result;
 }
@@ -374,7 +390,10 @@ HRESULT WINAPI hookDdSetCooperativeLevel(IDirectDraw4* self, HWND window, DWORD 
     g.fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
     g.frame = 0;
     ++g.setUps;
-    note("set-up %d", g.setUps);
+    HDC screen = GetDC(nullptr);
+    const int refresh = GetDeviceCaps(screen, VREFRESH);
+    ReleaseDC(nullptr, screen);
+    note("set-up %d refresh %d", g.setUps, refresh);
     if (active("fail:ddcoop")) return DDERR_EXCLUSIVEMODEALREADYSET;
     return g.ddSetCooperativeLevel(self, window, flags);
 }

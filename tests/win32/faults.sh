@@ -44,13 +44,14 @@ fail() {
     exit 1
 }
 
-# Windows programs of this case, found by the case's own folder in their command line.
+# Windows programs of this case, found by the case's program folder in their command line (the sound
+# server's socket lies in the case's folder too, but not in app/).
 case_programs() {
     local entry pid
     for entry in /proc/[0-9]*/cmdline; do
         pid=${entry#/proc/}
         pid=${pid%/cmdline}
-        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qF "$tag" && echo "$pid"
+        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qE "$tag[/\\\\]app[/\\\\]" && echo "$pid"
     done
 }
 
@@ -143,6 +144,8 @@ frozen_picture() {
     sleep 0.5
     import -display "$DISPLAY" -window root -crop 640x480+"${origin[0]}"+"${origin[1]}" +repage "$dir/$name.png" ||
         fail "screenshot failed"
+    : >"$dir/app/faults.go"
+    wait_exit 30 || fail "the game did not close after its freeze"
     cp "$log_file" "$dir/$name.log"
     stop_game
 }
@@ -151,7 +154,10 @@ differing_pixels() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 |
 
 # The frozen picture of a run with faults against one without, frame for frame.
 same_picture() {
-    local clean=$1 faulty=$2 differ
+    local clean=$1 faulty=$2 differ colours
+    # Two empty pictures would match too: the one without the fault must show the map.
+    colours=$(convert "$dir/$clean.png" -format %k info:)
+    ((colours >= 16)) || fail "the picture without the fault shows no map ($colours colours)"
     differ=$(differing_pixels "$clean" "$faulty")
     log "$differ pixels differ between $clean and $faulty"
     [ "$differ" = 0 ] || fail "the picture after recovery differs from the one without the fault ($differ pixels)"
@@ -243,7 +249,7 @@ surfaces_lost_windowed)
     frozen_picture clean "freeze@220"
     frozen_picture faulty "lose:primary@40 lose:background@70 lose:sheets@100 lose:blocks@130 lose:all@160 freeze@220"
     expect_logged "$dir/faulty.log" "restored primary" "restored background" "restored sheets" "restored blocks" \
-        "restored back"
+        "restored back" "refilled background through GetDC" "refilled sheets through GetDC"
     same_picture clean faulty
     ;;
 primary_lost_full_screen)
@@ -257,12 +263,12 @@ primary_lost_full_screen)
 video_memory_refused)
     frozen_picture clean "freeze@100"
     frozen_picture faulty "refuse:video freeze@100"
-    expect_logged "$dir/faulty.log" "refused video memory" "made back 640x480 caps 0x.....8.."
+    expect_logged "$dir/faulty.log" "refused video memory" "made back .* in system memory"
     same_picture clean faulty
     # Full screen: the flipping chain falls back to system memory too.
     frozen_picture clean_full "win:switch@20 full:freeze@100" desktop
     frozen_picture faulty_full "refuse:video win:switch@20 full:freeze@100" desktop
-    expect_logged "$dir/faulty_full.log" "full frame 0 .*made primary .*caps 0x.....8.."
+    expect_logged "$dir/faulty_full.log" "full frame 0 .*made primary .* in system memory"
     same_picture clean_full faulty_full
     ;;
 sound_buffer_lost)
@@ -320,15 +326,31 @@ vblank_and_flip_fail)
     same_picture clean faulty
     ;;
 pace_without_retrace_wait)
-    # Wine's retrace wait returns at once: the timer holds the game to the refresh rate.
+    # Wine's retrace wait returns at once, and a failing one gives no pace either: the timer holds the
+    # game to the refresh rate and sleeps between frames. Wine's OpenGL renderer on a display with no
+    # graphics card (Xvfb) draws in software and takes two processors by itself whatever the game
+    # does; its GDI renderer leaves the game's own use to be seen.
+    export WINE_D3D_CONFIG=renderer=gdi
     for schedule in "" "fail:vblank"; do
         start_game "$schedule"
         wait_logged 60 "frame 120 .*presented" || fail "no frames"
+        refresh=$(grep -o 'refresh [0-9]*' "$log_file" | head -1 | tr -dc 0-9)
+        ((refresh > 1)) || refresh=60
         cpu=$(cpu_percent 5)
         fps=$(frame_rate)
-        log "schedule \"$schedule\": $fps frames a second, $cpu % of a processor"
-        python3 -c "import sys; sys.exit(0 if 50 <= float(sys.argv[1]) <= 66 else 1)" "$fps" ||
-            fail "$fps frames a second where the display shows 60"
+        load=$(cut -d' ' -f1 /proc/loadavg)
+        log "schedule \"$schedule\": $fps frames a second at $refresh Hz, $cpu % of a processor (load $load)"
+        python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= 1.1 * int(sys.argv[2]) else 1)" "$fps" "$refresh" ||
+            fail "$fps frames a second, faster than the display's $refresh Hz"
+        # On a machine busy with other work the game gets less than it asks for: a frame rate below the
+        # refresh rate, or the processor time, then say nothing about the pace.
+        if python3 -c "import os, sys; sys.exit(0 if os.getloadavg()[0] < os.cpu_count() else 1)"; then
+            python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.8 * int(sys.argv[2]) else 1)" "$fps" "$refresh" ||
+                fail "$fps frames a second on an idle machine, well below $refresh Hz"
+            ((cpu < 50)) || fail "the game keeps a processor busy ($cpu %)"
+        else
+            log "the machine is loaded: only the upper bound of the frame rate is checked"
+        fi
         stop_game
     done
     ;;
