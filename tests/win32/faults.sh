@@ -220,11 +220,10 @@ view_moves() {
     ((moved > 640 * 480 / 3))
 }
 
-# Frames a second between two "presented" lines of the log, and the refresh rate the layer read.
-frame_rate() {
-    awk '/presented/ { for (i = 1; i <= NF; i++) { if ($i == "frame") f = $(i + 1); if ($i == "ms") t = $(i + 1) }
-                       sub(":", "", t); if (!f0) { f0 = f; t0 = t } f1 = f; t1 = t }
-         END { if (t1 > t0) printf "%.1f\n", (f1 - f0) * 1000 / (t1 - t0); else print 0 }' "$log_file"
+# The frame and the time in milliseconds of the last "presented" line of the log.
+last_present() {
+    grep presented "$log_file" | tail -1 | awk '{ for (i = 1; i <= NF; i++) { if ($i == "frame") f = $(i + 1)
+                                                    if ($i == "ms") t = $(i + 1) } sub(":", "", t); print f, t }'
 }
 
 # The processor time the game's process used over SECONDS, in per cent of one processor.
@@ -336,8 +335,12 @@ pace_without_retrace_wait)
         wait_logged 60 "frame 120 .*presented" || fail "no frames"
         refresh=$(grep -o 'refresh [0-9]*' "$log_file" | head -1 | tr -dc 0-9)
         ((refresh > 1)) || refresh=60
+        first=($(last_present))
         cpu=$(cpu_percent 5)
-        fps=$(frame_rate)
+        last=($(last_present))
+        fps=$(python3 -c "import sys; f0, t0, f1, t1 = map(int, sys.argv[1:]); print(round((f1 - f0) * 1000 / (t1 - t0), 1) if t1 > t0 else 0)" \
+            "${first[@]}" "${last[@]}")
+        [ "$fps" != 0 ] || fail "no frames while measuring"
         load=$(cut -d' ' -f1 /proc/loadavg)
         log "schedule \"$schedule\": $fps frames a second at $refresh Hz, $cpu % of a processor (load $load)"
         python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) <= 1.1 * int(sys.argv[2]) else 1)" "$fps" "$refresh" ||
