@@ -1,6 +1,11 @@
 // kit/win32/frame_pace.cpp -- the timer that stands in for a retrace wait that does not wait.
 #include "kit/win32/frame_pace.h"
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <mmsystem.h>
 
 namespace win32kit {

@@ -2,11 +2,6 @@
 // not wait (Wine's WaitForVerticalBlank returns at once; some drivers answer it with an error).
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <cstdint>
 
 namespace win32kit {
@@ -34,8 +29,6 @@ public:
     // Called at the start of every waiting present: sleeps until the frame is due when the timer
     // keeps the pace, else watches how far apart presents come.
     void beforePresent();
-
-    bool pacedByTimer() const { return byTimer_; }
 
 private:
     void startTimer();

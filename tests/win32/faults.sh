@@ -238,6 +238,20 @@ cpu_percent() {
     echo $(((after - before) * 100 / ticks / seconds))
 }
 
+# A start-up with SCHEDULE shows the error box whose lines match every PATTERN; dismissing it ends
+# the game with 0, since the box posted the quit request.
+refused_with_box() {
+    local schedule=$1 pattern text
+    shift
+    start_game "$schedule"
+    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
+    log "error box: $(tr '\n' '|' <<<"$text")"
+    for pattern in "$@"; do grep -q "$pattern" <<<"$text" || fail "the error box has no line $pattern"; done
+    xdotool key Return
+    wait_exit 60 || fail "the game went on after the error box"
+    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
+}
+
 timeout 60 wineserver -w 2>/dev/null
 start_x
 start_sound
@@ -281,23 +295,11 @@ sound_buffer_lost)
     ((loud > 1000)) || fail "the shot after the loss is silent (peak $loud)"
     ;;
 sound_level_refused_box)
-    start_game "fail:dscoop"
-    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
-    log "error box: $text"
-    grep -q '^DirectSound Error DSERR_ALLOCATED$' <<<"$text" || fail "no \"DirectSound Error DSERR_ALLOCATED\" box"
-    xdotool key Return
-    wait_exit 60 || fail "the game went on after the error box"
-    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
+    refused_with_box "fail:dscoop" '^DirectSound Error DSERR_ALLOCATED$'
     ;;
 draw_level_refused_box)
-    start_game "fail:ddcoop"
-    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
-    log "error box: $(tr '\n' '|' <<<"$text")"
-    grep -q '^DirectDraw Error DDERR_EXCLUSIVEMODEALREADYSET$' <<<"$text" || fail "no \"DirectDraw Error\" box"
-    grep -q '^FILE: kit/win32/screen.cpp$' <<<"$text" || fail "the box names no file"
-    xdotool key Return
-    wait_exit 60 || fail "the game went on after the error box"
-    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
+    refused_with_box "fail:ddcoop" '^DirectDraw Error DDERR_EXCLUSIVEMODEALREADYSET$' '^FILE: kit/win32/screen.cpp$' \
+        '^LINE: [0-9][0-9]*$'
     ;;
 keyboard_lost)
     start_game "lose:keyboard@40-100"
