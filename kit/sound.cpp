@@ -48,6 +48,7 @@ void SoundSample::release() {
         sounddev::destroyBuffer(buffer);
     }
     buffers_.clear();
+    samples_.clear();
     current_ = 0;
 }
 
@@ -86,8 +87,12 @@ int SoundSample::loadFromMemory(SoundSystem& system, const uint8_t* bytes, size_
     format.sampleRate = header.sampleRate;
     format.blockAlign = header.blockAlign;
     format.bitsPerSample = header.bitsPerSample;
-    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, bytes + WavHeaderSize, size);
-    if (first == nullptr) return 0;
+    samples_.assign(bytes + WavHeaderSize, bytes + WavHeaderSize + size);
+    sounddev::Buffer* first = sounddev::createBuffer(system.device(), format, samples_.data(), size);
+    if (first == nullptr) {
+        samples_.clear();
+        return 0;
+    }
     buffers_.push_back(first);
     for (int i = 1; i < bufferCount; ++i) {
         sounddev::Buffer* copy = sounddev::duplicateBuffer(system.device(), first);
@@ -111,7 +116,13 @@ bool SoundSample::play(int pan, int flags) {
             sounddev::rewind(buffer);
         }
     }
-    if (sounddev::isLost(buffer) && !sounddev::restore(buffer)) return false;
+    // A restore gives back the buffer's memory but not its samples: without writing them again the
+    // shot would play silence or noise.
+    if (sounddev::isLost(buffer) &&
+        (!sounddev::restore(buffer) ||
+         !sounddev::refill(buffer, samples_.data(), static_cast<uint32_t>(samples_.size())))) {
+        return false;
+    }
     if (!sounddev::setPan(buffer, pan) || !sounddev::setFrequency(buffer, 0)) return false;
     return sounddev::play(buffer, flags);
 }

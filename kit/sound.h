@@ -73,6 +73,8 @@ private:
 
     SoundSystem* system_ = nullptr;
     std::vector<sounddev::Buffer*> buffers_;
+    // The PCM data as loaded: a lost buffer comes back empty and is filled from here.
+    std::vector<uint8_t> samples_;
     int current_ = 0;
 };
 

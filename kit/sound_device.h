@@ -32,7 +32,11 @@ bool isPlaying(Buffer* buffer);
 void stop(Buffer* buffer);
 void rewind(Buffer* buffer);  // back to position 0
 bool isLost(Buffer* buffer);
+// Brings a lost buffer's memory back; its samples are not (see refill).
 bool restore(Buffer* buffer);
+// Writes the sample data into the buffer again after a restore, from its start; the sample keeps
+// its data for this. False when the buffer cannot be written.
+bool refill(Buffer* buffer, const uint8_t* data, uint32_t size);
 bool setPan(Buffer* buffer, int pan);
 bool setFrequency(Buffer* buffer, uint32_t rate);  // 0: the buffer's own rate
 bool play(Buffer* buffer, int flags);              // flags 0: once, no loop

@@ -148,6 +148,11 @@ bool isLost(Buffer* /*buffer*/) { return false; }
 
 bool restore(Buffer* buffer) { return usable(buffer); }
 
+bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
+    // The mixer plays samples held in our own memory, which no loss takes away: they are still there.
+    return usable(buffer) && data != nullptr && size > 0;
+}
+
 bool setPan(Buffer* buffer, int pan) {
     if (!usable(buffer)) return false;
     if (pan < -10000 || pan > 10000) return false;

@@ -1,5 +1,6 @@
 // kit/win32/screen.cpp -- the display on DirectDraw: windowed and full-screen set-ups, the palette,
-// presentation with the vertical-retrace wait and the lost-primary restore.
+// presentation with the vertical-retrace wait (or the timer where it does not wait) and the
+// lost-primary restore.
 #include "kit/win32/win32_kit.h"
 
 #include <algorithm>
@@ -63,6 +64,16 @@ int desktopDepth() {
     int depth = GetDeviceCaps(dc, PLANES) * GetDeviceCaps(dc, BITSPIXEL);
     ReleaseDC(nullptr, dc);
     return depth;
+}
+
+// The display's refresh rate in Hz as DirectDraw or GDI reports it; 0 when neither knows.
+int displayRefreshRate(IDirectDraw4* directDraw) {
+    DWORD hertz = 0;
+    if (directDraw && SUCCEEDED(directDraw->GetMonitorFrequency(&hertz)) && hertz > 1) return static_cast<int>(hertz);
+    HDC dc = GetDC(nullptr);
+    int rate = GetDeviceCaps(dc, VREFRESH);
+    ReleaseDC(nullptr, dc);
+    return rate > 1 ? rate : 0;
 }
 
 }  // namespace
@@ -180,6 +191,7 @@ int Screen::openWindowed(WindowHandle window, int width, int height) {
     kit::fillDefaultPalette(impl.entries);
     attachPalette(impl);
     if (!win32kit::readPixelFormat(impl.primary, impl.format)) impl.format = kit::pixelFormatForDepth(impl.depth);
+    impl.pace.reset(displayRefreshRate(impl.directDraw));
     impl.open = true;
     return 1;
 }
@@ -238,6 +250,7 @@ int Screen::openFullScreen(WindowHandle window, int width, int height, int depth
     kit::fillDefaultPalette(impl.entries);
     attachPalette(impl);
     if (!win32kit::readPixelFormat(impl.primary, impl.format)) impl.format = kit::pixelFormatForDepth(depth);
+    impl.pace.reset(displayRefreshRate(impl.directDraw));
     impl.open = true;
     return 1;
 }
@@ -247,6 +260,7 @@ KitResult Screen::present(int waitForRetrace) {
     if (!impl.open) return KitFailed;
     HRESULT result;
     if (impl.fullScreen) {
+        if (waitForRetrace) impl.pace.beforePresent();
         result = impl.primary->Flip(nullptr, waitForRetrace ? DDFLIP_WAIT : DDFLIP_NOVSYNC);
     } else {
         RECT target;
@@ -254,7 +268,13 @@ KitResult Screen::present(int waitForRetrace) {
         POINT origin = {0, 0};
         ClientToScreen(impl.window, &origin);
         OffsetRect(&target, origin.x, origin.y);
-        if (waitForRetrace) impl.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr);
+        if (waitForRetrace) {
+            impl.pace.beforePresent();
+            if (impl.pace.usesRetraceWait() &&
+                FAILED(impl.directDraw->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr))) {
+                impl.pace.retraceWaitFailed();
+            }
+        }
         result = impl.primary->Blt(&target, win32kit::ddSurface(*impl.backBuffer), nullptr, DDBLT_WAIT, nullptr);
     }
     if (result == DDERR_SURFACELOST) {

@@ -19,6 +19,27 @@ struct Buffer {
     IDirectSoundBuffer* buffer = nullptr;
 };
 
+namespace {
+
+// Copies size bytes of data into the buffer through one lock of size bytes.
+bool writeSamples(IDirectSoundBuffer* buffer, const uint8_t* data, uint32_t size, DWORD lockFlags) {
+    void* first = nullptr;
+    void* second = nullptr;
+    DWORD firstBytes = 0, secondBytes = 0;
+    if (FAILED(buffer->Lock(0, size, &first, &firstBytes, &second, &secondBytes, lockFlags))) return false;
+    // The locked span may wrap round the end of the buffer: the data fills both parts in order.
+    uint32_t firstCopy = firstBytes < size ? firstBytes : size;
+    if (data) std::memcpy(first, data, firstCopy);
+    if (second && data && size > firstCopy) {
+        uint32_t rest = size - firstCopy;
+        std::memcpy(second, data + firstCopy, rest < secondBytes ? rest : secondBytes);
+    }
+    buffer->Unlock(first, firstBytes, second, secondBytes);
+    return true;
+}
+
+}  // namespace
+
 Device* openDevice(WindowHandle window) {
     HWND hwnd = static_cast<HWND>(window);
     IDirectSound* directSound = nullptr;
@@ -63,21 +84,10 @@ Buffer* createBuffer(Device* device, const WaveFormat& format, const uint8_t* da
     IDirectSoundBuffer* buffer = nullptr;
     if (FAILED(device->directSound->CreateSoundBuffer(&desc, &buffer, nullptr))) return nullptr;
 
-    void* first = nullptr;
-    void* second = nullptr;
-    DWORD firstBytes = 0, secondBytes = 0;
-    if (FAILED(buffer->Lock(0, size, &first, &firstBytes, &second, &secondBytes, DSBLOCK_FROMWRITECURSOR))) {
+    if (!writeSamples(buffer, data, size, DSBLOCK_FROMWRITECURSOR)) {
         buffer->Release();
         return nullptr;
     }
-    // The locked span may wrap round the end of the buffer: the data fills both parts in order.
-    uint32_t firstCopy = firstBytes < size ? firstBytes : size;
-    if (data) std::memcpy(first, data, firstCopy);
-    if (second && data && size > firstCopy) {
-        uint32_t rest = size - firstCopy;
-        std::memcpy(second, data + firstCopy, rest < secondBytes ? rest : secondBytes);
-    }
-    buffer->Unlock(first, firstBytes, second, secondBytes);
 
     auto* result = new Buffer;
     result->buffer = buffer;
@@ -117,6 +127,10 @@ void rewind(Buffer* buffer) {
 }
 bool isLost(Buffer* buffer) { return (status(buffer) & DSBSTATUS_BUFFERLOST) != 0; }
 bool restore(Buffer* buffer) { return buffer && SUCCEEDED(buffer->buffer->Restore()); }
+bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
+    // From the buffer's start: a duplicate shares the memory, so this fills every copy at once.
+    return buffer && data && size > 0 && writeSamples(buffer->buffer, data, size, 0);
+}
 bool setPan(Buffer* buffer, int pan) { return buffer && SUCCEEDED(buffer->buffer->SetPan(pan)); }
 bool setFrequency(Buffer* buffer, uint32_t rate) {
     return buffer && SUCCEEDED(buffer->buffer->SetFrequency(rate));

@@ -16,6 +16,7 @@
 
 #include "kit/screen.h"
 #include "kit/surface.h"
+#include "kit/win32/frame_pace.h"
 
 struct Surface::Impl {
     Screen* screen = nullptr;
@@ -44,6 +45,7 @@ struct Screen::Impl {
     PixelFormat format;
     bool fullScreen = false;
     bool open = false;
+    win32kit::FramePace pace;
 };
 
 namespace win32kit {

@@ -106,6 +106,21 @@ TEST_F(Sample, LostBuffersAreRestoredAndFailuresReported) {
     EXPECT_TRUE(sample.play(-10000, 0));
 }
 
+// A restore gives back the memory, not the samples: a shot after a loss must sound as before it.
+TEST_F(Sample, LostBuffersGetTheirSamplesBack) {
+    std::vector<uint8_t> file = makeWav(1, 1000, 1, 100, 100);
+    for (size_t i = 44; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7);
+    kittest::TempFile ramp("kit_ramp_test.wav", file);
+    const std::vector<uint8_t> samples(file.begin() + 44, file.end());
+    SoundSample sample;
+    ASSERT_EQ(sample.load(system, ramp.name.c_str(), 4), 1);
+    for (int shot = 0; shot < 6; ++shot) {
+        if (shot % 2 == 0) headless::loseSoundBuffers(system);
+        ASSERT_TRUE(sample.play(0, 0)) << shot;
+        EXPECT_EQ(headless::lastStartedSamples(system), samples) << shot;
+    }
+}
+
 TEST_F(Sample, ShortFileLoadsWhatIsThereAndSaysSo) {
     kittest::TempFile shortWav("kit_short_test.wav", makeWav(1, 1000, 1, 1000, 50));
     SoundSample sample;

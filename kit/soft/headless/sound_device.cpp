@@ -1,5 +1,6 @@
 // kit/soft/headless/sound_device.cpp -- the headless sound and music devices: buffers that "play"
 // for their data's length on a clock the test moves, and a sequencer that checks its file.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -31,11 +32,13 @@ struct Device {
     int playFailures = 0;
     int restoreFailures = 0;
     std::vector<Buffer*> buffers;
+    Buffer* lastStarted = nullptr;
 };
 
 struct Buffer {
     Device* device = nullptr;
-    std::shared_ptr<const std::vector<uint8_t>> data;
+    // Shared with the duplicates, as DirectSound shares a duplicate's memory.
+    std::shared_ptr<std::vector<uint8_t>> data;
     WaveFormat format;
     bool playing = false;
     bool lost = false;
@@ -78,7 +81,7 @@ Buffer* createBuffer(Device* device, const WaveFormat& format, const uint8_t* da
         return nullptr;
     auto buffer = std::make_unique<Buffer>();
     buffer->format = format;
-    buffer->data = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    buffer->data = std::make_shared<std::vector<uint8_t>>(data, data + size);
     return adopt(device, std::move(buffer));
 }
 
@@ -96,6 +99,7 @@ void destroyBuffer(Buffer* buffer) {
         auto& list = buffer->device->buffers;
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == buffer) {
+                if (buffer->device->lastStarted == buffer) buffer->device->lastStarted = nullptr;
                 list.erase(list.begin() + static_cast<ptrdiff_t>(i));
                 break;
             }
@@ -130,6 +134,13 @@ bool restore(Buffer* buffer) {
     return true;
 }
 
+bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
+    if (buffer == nullptr || buffer->lost || data == nullptr || size == 0) return false;
+    std::vector<uint8_t>& memory = *buffer->data;
+    std::copy(data, data + std::min<size_t>(size, memory.size()), memory.begin());
+    return true;
+}
+
 bool setPan(Buffer* buffer, int pan) {
     // DSBPAN_LEFT to DSBPAN_RIGHT.
     if (buffer == nullptr || pan < -10000 || pan > 10000) return false;
@@ -151,6 +162,7 @@ bool play(Buffer* buffer, int) {
     if (!buffer->playing) buffer->startMs = buffer->device->nowMs;
     buffer->playing = true;
     ++buffer->device->started;
+    buffer->device->lastStarted = buffer;
     return true;
 }
 
@@ -224,15 +236,23 @@ void clearRecords() {
 void loseSoundBuffers(SoundSystem& system, int restoreFailures) {
     sounddev::Device* device = system.device();
     if (device == nullptr) return;
+    // The memory goes with the loss: what a restore brings back holds no samples.
     for (sounddev::Buffer* buffer : device->buffers) {
         buffer->lost = true;
         buffer->playing = false;
+        std::fill(buffer->data->begin(), buffer->data->end(), uint8_t{0});
     }
     device->restoreFailures = restoreFailures;
 }
 
 void failSoundPlays(SoundSystem& system, int count) {
     if (system.device() != nullptr) system.device()->playFailures = count;
+}
+
+std::vector<uint8_t> lastStartedSamples(const SoundSystem& system) {
+    const sounddev::Device* device = system.device();
+    if (device == nullptr || device->lastStarted == nullptr) return {};
+    return *device->lastStarted->data;
 }
 
 int soundBufferCount(const SoundSystem& system) {
