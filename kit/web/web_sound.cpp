@@ -183,6 +183,11 @@ bool isLost(Buffer*) { return false; }
 
 bool restore(Buffer* buffer) { return usable(buffer); }
 
+bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
+    // Web Audio's buffers are never lost: the decoded samples are still there.
+    return usable(buffer) && data != nullptr && size > 0;
+}
+
 bool setPan(Buffer* buffer, int pan) {
     if (!usable(buffer) || pan < -10000 || pan > 10000) return false;
     // DirectSound attenuates the far side by pan / 100 decibels; the stereo panner's value is how far
