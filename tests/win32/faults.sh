@@ -239,17 +239,17 @@ cpu_percent() {
 }
 
 # A start-up with SCHEDULE shows the error box whose lines match every PATTERN; dismissing it ends
-# the game with 0, since the box posted the quit request.
+# the game with CODE: 0 where the box only posted the quit request, 1 where the start failed with it.
 refused_with_box() {
-    local schedule=$1 pattern text
-    shift
+    local schedule=$1 code=$2 pattern text
+    shift 2
     start_game "$schedule"
     text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
     log "error box: $(tr '\n' '|' <<<"$text")"
     for pattern in "$@"; do grep -q "$pattern" <<<"$text" || fail "the error box has no line $pattern"; done
     xdotool key Return
     wait_exit 60 || fail "the game went on after the error box"
-    [ "$exit_code" = 0 ] || fail "exit code $exit_code after the error box"
+    [ "$exit_code" = "$code" ] || fail "exit code $exit_code after the error box, not $code"
 }
 
 timeout 60 wineserver -w 2>/dev/null
@@ -295,10 +295,11 @@ sound_buffer_lost)
     ((loud > 1000)) || fail "the shot after the loss is silent (peak $loud)"
     ;;
 sound_level_refused_box)
-    refused_with_box "fail:dscoop" '^DirectSound Error DSERR_ALLOCATED$'
+    refused_with_box "fail:dscoop" 0 '^DirectSound Error DSERR_ALLOCATED$'
     ;;
 draw_level_refused_box)
-    refused_with_box "fail:ddcoop" '^DirectDraw Error DDERR_EXCLUSIVEMODEALREADYSET$' '^FILE: kit/win32/screen.cpp$' \
+    # The screen cannot be set up, so the start fails.
+    refused_with_box "fail:ddcoop" 1 '^DirectDraw Error DDERR_EXCLUSIVEMODEALREADYSET$' '^FILE: kit/win32/screen.cpp$' \
         '^LINE: [0-9][0-9]*$'
     ;;
 keyboard_lost)
