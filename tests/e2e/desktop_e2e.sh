@@ -9,51 +9,18 @@ set -u
 BIN=$PWD
 CASE=${1:?usage: desktop_e2e.sh CASE BUILD_DIR}
 BUILD=${2:-$BIN/..}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quazo-desktop.XXXXXX")
-TITLE_RE='^Quazo - Demo by Tobrik \(Lodvik Teram Duvale\)$'
-DATA_FILES="Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV"
+CASE_KIND=desktop
+# shellcheck source=x_case.sh
+. "$(dirname "$0")/x_case.sh"
 PROBE=$BIN/quazo-e2e-probe
 AUDIO=$WORK/audio.raw
 ERRORS=$WORK/stderr.txt
 GAME_DIR=$WORK/game
-GAME_PID=
-XVFB_PID=
-WM_PID=
-WID=
 
-cleanup() {
-    local pid
-    for pid in $GAME_PID $WM_PID $XVFB_PID; do
-        if kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
-    done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($CASE): $*" >&2
-    [ -s "$ERRORS" ] && sed 's/^/  game: /' "$ERRORS" >&2
-    exit 1
-}
+failure_details() { [ -s "$ERRORS" ] && sed 's/^/  game: /' "$ERRORS"; }
 skip() {
     echo "SKIP ($CASE): $*"
     exit 77
-}
-note() { echo "$CASE: $*"; }
-now_ms() { date +%s%3N; }
-
-# poll SECONDS COMMAND...: run COMMAND every 100 ms until it succeeds; false after SECONDS.
-poll() {
-    local limit_ms=$(($1 * 1000)) start
-    shift
-    start=$(now_ms)
-    until "$@"; do
-        (($(now_ms) - start >= limit_ms)) && return 1
-        sleep 0.1
-    done
 }
 
 need() {
@@ -61,13 +28,9 @@ need() {
     for tool in "$@"; do command -v "$tool" >/dev/null || skip "needs $tool"; done
 }
 
-# An X server of our own: Xvfb picks a free display and writes its number when it is ready.
 start_x() {
     need Xvfb xdotool
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    poll 10 test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=:$(head -n 1 "$WORK/display")
+    start_x_server "$@"
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -136,6 +99,7 @@ escape_ends_with_zero() {
 }
 
 said() { grep -c -- "$1" "$ERRORS" 2>/dev/null || true; }
+has_said() { grep -q -- "$1" "$ERRORS" 2>/dev/null; }
 said_once() {
     local count
     count=$(said "$1")
@@ -229,6 +193,8 @@ case_no_audio_device_runs_silent() {
     sleep 1
     xdotool keyup Shift_L
     alive || fail "the game ended without an audio device"
+    # The device is first asked for by the sound step; on a loaded machine that may come late.
+    poll 10 has_said "no audio device"
     said_once "no audio device"
     [ "$(said "Error")" = 0 ] || fail "an error was reported for the missing device"
     escape_ends_with_zero

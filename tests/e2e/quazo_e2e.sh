@@ -6,68 +6,13 @@ set -u
 
 BIN=$PWD
 CASE=${1:?usage: quazo_e2e.sh CASE}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quazo-e2e.XXXXXX")
+CASE_KIND=e2e
+# shellcheck source=x_case.sh
+. "$(dirname "$0")/x_case.sh"
 ELSEWHERE=$WORK/elsewhere  # the programs are started from here, never from their own folder
 mkdir -p "$ELSEWHERE"
-TITLE_RE='^Quazo - Demo by Tobrik \(Lodvik Teram Duvale\)$'
-DATA_FILES="Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV"
 PROBE=$BIN/quazo-e2e-probe
 AUDIO=$WORK/audio.raw
-GAME_PID=
-WM_PID=
-X_PID=
-WID=
-
-# Nothing of the user's or another run's: openbox, ImageMagick and the X libraries read and write here.
-export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/runtime
-unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-cleanup() {
-    local pid
-    # The X server last: its clients would otherwise end on a broken connection.
-    for pid in $GAME_PID $WM_PID $X_PID; do
-        if kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-        fi
-    done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($CASE): $*" >&2
-    exit 1
-}
-note() { echo "$CASE: $*"; }
-
-now_ms() { date +%s%3N; }
-
-# poll SECONDS COMMAND...: run COMMAND every 100 ms until it succeeds; false after SECONDS.
-poll() {
-    local limit_ms=$(($1 * 1000)) start
-    shift
-    start=$(now_ms)
-    until "$@"; do
-        (($(now_ms) - start >= limit_ms)) && return 1
-        sleep 0.1
-    done
-}
-
-x_answers() { xdpyinfo >/dev/null 2>&1; }
-
-# An X server on the first display number free on this machine: Xvfb takes it itself and writes it
-# to fd 3, so two runs never pick the same one. No reset when the last client leaves: the probe that
-# checks it answers would otherwise leave the next client (the window manager) a server mid-reset.
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-    X_PID=$!
-    poll 20 grep -q '[0-9]' "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=:$(tr -dc 0-9 <"$WORK/display")
-    poll 20 x_answers || fail "Xvfb on $DISPLAY does not answer"
-}
 
 # A folder holding the programs and the data files: made by the install step when CTest names the
 # build tree, else copied the way the install step lays them out.

@@ -7,50 +7,15 @@ set -u
 BIN=$PWD
 CASE=${1:?usage: input_e2e.sh CASE}
 PROBE=${QUAZO_PROBE:-$BIN/quazo-e2e-probe}
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/quazo-input.XXXXXX")
+CASE_KIND=input
+# shellcheck source=../e2e/x_case.sh
+. "$(dirname "$0")/../e2e/x_case.sh"
 GAME_DIR=$WORK/game
 AUDIO=$WORK/audio.raw
-TITLE_RE='^Quazo - Demo by Tobrik \(Lodvik Teram Duvale\)$'
-DATA_FILES="Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV"
-X_PID=
-GAME_PID=
-WID=
 
-cleanup() {
-    local pid
-    for pid in $GAME_PID $X_PID; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-    done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL ($CASE): $*" >&2
-    exit 1
-}
-note() { echo "$CASE: $*"; }
-now_ms() { date +%s%3N; }
-
-# poll SECONDS COMMAND...: COMMAND every 100 ms until it succeeds; false after SECONDS.
-poll() {
-    local limit_ms=$(($1 * 1000)) start
-    shift
-    start=$(now_ms)
-    until "$@"; do
-        (($(now_ms) - start >= limit_ms)) && return 1
-        sleep 0.1
-    done
-}
-
-# An X server on a display it picks itself, told back through a file.
-display_ready() { grep -q '^[0-9]' "$WORK/display" 2>/dev/null; }
 start_x() {
     command -v Xvfb >/dev/null || fail "this test needs Xvfb"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-    X_PID=$!
-    poll 20 display_ready || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-    export DISPLAY=:$(head -n 1 "$WORK/display")
+    start_x_server "$@"
 }
 
 # The programs and data files in a folder of their own, the tune silenced so that only shots are heard.
