@@ -75,38 +75,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Bounded poll: poll SECONDS COMMAND... succeeds as soon as the command does.
-poll() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    while ((SECONDS < end)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
-start_x() {
-    local depth=${1:-24}
-    : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x"$depth" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    started+=($!)
-    poll 20 grep -q '[0-9]' "$dir/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(tr -dc 0-9 <"$dir/display")
-    poll 20 xdpyinfo || fail "Xvfb on $DISPLAY does not answer"
-}
-
-start_sound() {
-    # Its own home too: the daemon keeps its state under ~/.config/pulse.
-    HOME=$runtime pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-        --load="module-null-sink sink_name=$sink" \
-        --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \
-        >"$dir/pulse.log" 2>&1 &
-    started+=($!)
-    poll 20 pactl info || fail "PulseAudio did not start"
-    pactl set-default-sink "$sink" >/dev/null 2>&1
-}
+# shellcheck source=wine_case.sh
+. "$here/wine_case.sh"
 
 # The previous case's Wine server belonged to another X server; let it end first.
 timeout 60 wineserver -w 2>/dev/null

@@ -30,6 +30,7 @@ tag=$(basename "$dir")
 export XDG_RUNTIME_DIR=$dir/runtime
 export PULSE_RUNTIME_PATH=$dir/runtime/pulse
 export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+export PULSE_COOKIE=$dir/runtime/cookie
 sink=quazo_faults
 
 started=()
@@ -76,33 +77,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-poll() {
-    local seconds=$1
-    shift
-    local end=$((SECONDS + seconds))
-    while ((SECONDS < end)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.25
-    done
-    return 1
-}
-
-start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
-    started+=($!)
-    poll 20 grep -q '[0-9]' "$dir/display" || fail "Xvfb did not start"
-    export DISPLAY=:$(tr -dc 0-9 <"$dir/display")
-}
-
-start_sound() {
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes \
-        --load="module-null-sink sink_name=$sink" \
-        --load="module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/native" \
-        >"$dir/pulse.log" 2>&1 &
-    started+=($!)
-    poll 20 pactl info || fail "PulseAudio did not start"
-    pactl set-default-sink "$sink" >/dev/null 2>&1
-}
+# shellcheck source=wine_case.sh
+. "$here/wine_case.sh"
 
 # Starts the game with a fault schedule; with "desktop" on a Wine desktop, where full screen works.
 start_game() {
