@@ -4,6 +4,21 @@
 # its own folder from mktemp -d. Every process it starts is ended by its id.
 #   faults.sh CASE WINEPREFIX BIN_DIR PROBE_EXE THIEF_EXE
 set -u
+
+# Wine's own ddraw.dll has been seen to crash, rarely, with a null read soon after the full-screen
+# primary was restored (1 run in about 9 of primary_lost_full_screen). A run that ends in a crash of
+# that kind is tried once more, and says so; a fault of the game's would crash the second run too.
+if [ -z "${QUAZO_FAULTS_TRY:-}" ]; then
+    output=$(QUAZO_FAULTS_TRY=1 "$0" "$@" 2>&1)
+    status=$?
+    printf '%s\n' "$output"
+    if [ "$status" -ne 0 ] && grep -q "Unhandled page fault" <<<"$output"; then
+        echo "[$1] the game crashed under Wine; the case once more"
+        QUAZO_FAULTS_TRY=2 exec "$0" "$@"
+    fi
+    exit "$status"
+fi
+
 case_name=$1
 export WINEPREFIX=$2
 bin=$3
@@ -39,6 +54,7 @@ log() { echo "[$case_name] $*"; }
 fail() {
     log "FAIL: $*"
     [ -f "$log_file" ] && sed 's/^/    /' "$log_file" | tail -40
+    grep -h "Unhandled page fault" "$dir/game.log" 2>/dev/null | sed 's/^/    /'
     [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
         log "the screen at the failure: $dir/failure.png"
     keep=1
