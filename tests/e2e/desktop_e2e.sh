@@ -52,10 +52,6 @@ prepare_folder() {
     done
 }
 
-# SDL loads and unloads the X11, GL and audio libraries itself; a sanitizer build would end with the
-# leak checker's exit code instead of the program's.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
 # start_game PROGRAM [ENV=VALUE...] [-- ARGS...]: from the work folder, never the program's own.
 start_game() {
     local program=$1
@@ -69,14 +65,6 @@ start_game() {
     GAME_PID=$!
 }
 
-alive() { kill -0 "$GAME_PID" 2>/dev/null; }
-gone() { ! alive; }
-
-find_window() {
-    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
-    [ -n "$WID" ]
-}
-window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
 wait_window() {
     poll 30 find_window || fail "no game window"
     poll 10 window_focused || fail "the window does not take the focus"
@@ -105,16 +93,6 @@ said_once() {
     count=$(said "$1")
     [ "$count" = 1 ] || fail "standard error says '$1' $count times, not once"
 }
-
-audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
-audio_at_least() { (($(audio_bytes) >= $1)); }
-peak_from() {
-    local peak
-    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
-    echo "${peak:-0}"
-}
-# 16-bit stereo at the mixer's 44100 Hz.
-BYTES_PER_SECOND=$((44100 * 4))
 
 # ---- a clear word when something is missing ---------------------------------------------------------
 
@@ -179,8 +157,6 @@ case_no_soundfont_plays_without_the_tune() {
     ((heard == 0)) || fail "no shot heard without a SoundFont (peak $(peak_from "$from"))"
     escape_ends_with_zero
 }
-
-louder_than() { (($(peak_from "$1") > $2)); }
 
 case_no_audio_device_runs_silent() {
     start_x

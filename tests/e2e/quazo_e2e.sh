@@ -41,11 +41,6 @@ silence_music() {
     printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\4\0\377\057\0' >"$GAME_DIR/Music.Mid"
 }
 
-# SDL loads and unloads the X11, GL and audio libraries itself; what they leave behind at exit
-# cannot be told from the game's own (the headless tests check those), and a sanitizer build
-# would end with the leak checker's exit code instead of the program's.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
 start_game() {
     local program=${1:-quazo}
     (cd "$ELSEWHERE" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" \
@@ -53,17 +48,7 @@ start_game() {
     GAME_PID=$!
 }
 
-alive() { kill -0 "$GAME_PID" 2>/dev/null; }
-gone() { ! alive; }
-
-find_window() {
-    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
-    [ -n "$WID" ]
-}
-
 no_window() { [ -z "$(xdotool search --name "$TITLE_RE" 2>/dev/null)" ]; }
-
-window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
 
 # Waits for the window and gives it the keyboard (where no window manager does it).
 wait_window() {
@@ -108,18 +93,6 @@ shows_scaled_scene() {
     MATCH=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8) || return 1
     awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
 }
-
-audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
-audio_at_least() { (($(audio_bytes) >= $1)); }
-peak_from() {
-    local peak
-    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
-    echo "${peak:-0}"
-}
-louder_than() { (($(peak_from "$1") > $2)); }
-
-# 16-bit stereo at the mixer's 44100 Hz.
-BYTES_PER_SECOND=$((44100 * 4))
 
 escape_ends_with_zero() {
     xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape

@@ -64,3 +64,29 @@ start_x_server() {
     poll 20 x_answers || fail "Xvfb on $DISPLAY does not answer"
 }
 start_x() { start_x_server "$@"; }
+
+# The game, its window and its sound, for scripts that set GAME_PID when they start the game, and
+# AUDIO (SDL's disk audio file) and PROBE (quazo-e2e-probe).
+alive() { kill -0 "$GAME_PID" 2>/dev/null; }
+gone() { ! alive; }
+
+find_window() {
+    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
+    [ -n "$WID" ]
+}
+window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
+
+BYTES_PER_SECOND=$((44100 * 4))  # 16-bit stereo at the mixer's 44100 Hz
+audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
+audio_at_least() { (($(audio_bytes) >= $1)); }
+# The loudest sample from byte FROM of the audio file on.
+peak_from() {
+    local peak
+    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
+    echo "${peak:-0}"
+}
+louder_than() { (($(peak_from "$1") > $2)); }
+
+# SDL loads and unloads the X11, GL and audio libraries itself; what they leave behind at exit cannot
+# be told from the game's own, and a sanitizer build would end with the leak checker's exit code.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0

@@ -12,7 +12,7 @@
 #include "kit/soft/headless/headless.h"
 #include "map/tile_map.h"
 #include "support/data_folder.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 #include "app/headless/replay_options.h"
 
 namespace {

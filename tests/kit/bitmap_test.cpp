@@ -8,7 +8,7 @@
 #include "bmp_writer.h"
 #include "kit/bitmap.h"
 #include "kit/resources.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "map/map_source.h"
 #include "map_fixtures.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 
 using namespace maptest;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "map_fixtures.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 #include "tool_run.h"
 
 using namespace maptest;

@@ -16,7 +16,7 @@
 #include "kit/music_command.h"
 #include "kit/sdl/sdl_soundfont.h"
 #include "kit/sound_device.h"
-#include "support/special_files.h"
+#include "support/not_a_file.h"
 
 namespace {
 

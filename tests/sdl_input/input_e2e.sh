@@ -26,15 +26,6 @@ prepare_game() {
     printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\4\0\377\057\0' >"$GAME_DIR/Music.Mid"
 }
 
-# Sanitizer builds: SDL's own libraries leave what the leak checker cannot tell from the game's.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
-find_window() {
-    WID=$(xdotool search --name "$TITLE_RE" 2>/dev/null | head -n 1)
-    [ -n "$WID" ]
-}
-window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
-
 # Xvfb's presents wait for a retrace of its own at 60 Hz, which would pace any game; without vertical
 # sync the presents do not wait, as on a display of any other rate, and the game keeps its own pace.
 start_game() {
@@ -105,15 +96,6 @@ case_up_right_diagonal() {
     ((dx * 1000 <= 240 * (b1 - a0) * 12 / 10)) || fail "the view moved $dx pixels in $((b1 - a0)) ms at most: faster than the hero"
 }
 
-audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
-audio_at_least() { (($(audio_bytes) >= $1)); }
-peak_from() {
-    local peak
-    peak=$("$PROBE" peak "$AUDIO" "$1" 2>/dev/null | cut -d' ' -f1)
-    echo "${peak:-0}"
-}
-louder_than() { (($(peak_from "$1") > $2)); }
-BYTES_PER_SECOND=$((44100 * 4))  # 16-bit stereo at the mixer's 44100 Hz
 quiet_now() { audio_at_least $BYTES_PER_SECOND && (($(peak_from $(($(audio_bytes) - BYTES_PER_SECOND / 4))) <= 64)); }
 
 case_fire_keys_heard() {

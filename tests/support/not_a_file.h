@@ -1,4 +1,4 @@
-// tests/support/special_files.h -- what may stand in place of a data file: a named pipe or a folder,
+// tests/support/not_a_file.h -- what may stand in place of a data file: a named pipe or a folder,
 // in a scratch folder of the test's own; and a guard that ends a test which would wait forever.
 #pragma once
 
