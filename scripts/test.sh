@@ -13,7 +13,8 @@ cmake --preset dev
 cmake --build --preset dev -j "$jobs"
 ctest --preset dev -j "$jobs"
 
-cmake --preset release
+# Tests and benchmarks named again: scripts/play.sh configures the same build folder without them.
+cmake --preset release -DQUAZO_TESTS=ON -DQUAZO_BENCH=ON
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 
