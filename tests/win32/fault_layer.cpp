@@ -94,6 +94,7 @@ struct Layer {
     HRESULT(WINAPI* sIsLost)(IDirectDrawSurface4*) = nullptr;
     HRESULT(WINAPI* sLock)(IDirectDrawSurface4*, RECT*, DDSURFACEDESC2*, DWORD, HANDLE) = nullptr;
     HRESULT(WINAPI* sRestore)(IDirectDrawSurface4*) = nullptr;
+    ULONG(WINAPI* sRelease)(IDirectDrawSurface4*) = nullptr;
     HRESULT(WINAPI* diCreateDevice)(IDirectInputA*, REFGUID, IDirectInputDeviceA**, IUnknown*) = nullptr;
     HRESULT(WINAPI* kGetDeviceState)(IDirectInputDeviceA*, DWORD, void*) = nullptr;
     HRESULT(WINAPI* kAcquire)(IDirectInputDeviceA*) = nullptr;
@@ -103,6 +104,7 @@ struct Layer {
     HRESULT(WINAPI* bGetStatus)(IDirectSoundBuffer*, DWORD*) = nullptr;
     HRESULT(WINAPI* bPlay)(IDirectSoundBuffer*, DWORD, DWORD, DWORD) = nullptr;
     HRESULT(WINAPI* bRestore)(IDirectSoundBuffer*) = nullptr;
+    ULONG(WINAPI* bRelease)(IDirectSoundBuffer*) = nullptr;
 };
 
 Layer g;
@@ -343,6 +345,14 @@ HRESULT WINAPI hookRestore(IDirectDrawSurface4* self) {
     return g.sRestore(self);
 }
 
+// A surface at no references is gone: a later loss must not write into its freed memory (a display
+// switch releases every surface of the set-up before).
+ULONG WINAPI hookRelease(IDirectDrawSurface4* self) {
+    const ULONG left = g.sRelease(self);
+    if (left == 0) g.surfaces.erase(self);
+    return left;
+}
+
 void hookSurface(IDirectDrawSurface4* surface) {
     IDirectDrawSurface4Vtbl* table = const_cast<IDirectDrawSurface4Vtbl*>(surface->lpVtbl);
     hook(table, &IDirectDrawSurface4Vtbl::Blt, &hookBlt, g.sBlt);
@@ -353,6 +363,7 @@ void hookSurface(IDirectDrawSurface4* surface) {
     hook(table, &IDirectDrawSurface4Vtbl::IsLost, &hookIsLost, g.sIsLost);
     hook(table, &IDirectDrawSurface4Vtbl::Lock, &hookLock, g.sLock);
     hook(table, &IDirectDrawSurface4Vtbl::Restore, &hookRestore, g.sRestore);
+    hook(table, &IDirectDrawSurface4Vtbl::Release, &hookRelease, g.sRelease);
 }
 
 // ---- DirectDraw ----
@@ -484,11 +495,18 @@ HRESULT WINAPI hookSoundRestore(IDirectSoundBuffer* self) {
     return g.bRestore(self);
 }
 
+ULONG WINAPI hookSoundRelease(IDirectSoundBuffer* self) {
+    const ULONG left = g.bRelease(self);
+    if (left == 0) g.sounds.erase(self);
+    return left;
+}
+
 void trackSound(IDirectSoundBuffer* buffer) {
     IDirectSoundBufferVtbl* table = const_cast<IDirectSoundBufferVtbl*>(buffer->lpVtbl);
     hook(table, &IDirectSoundBufferVtbl::GetStatus, &hookGetStatus, g.bGetStatus);
     hook(table, &IDirectSoundBufferVtbl::Play, &hookPlay, g.bPlay);
     hook(table, &IDirectSoundBufferVtbl::Restore, &hookSoundRestore, g.bRestore);
+    hook(table, &IDirectSoundBufferVtbl::Release, &hookSoundRelease, g.bRelease);
     g.sounds[buffer] = SoundState{};
 }
 

@@ -5,20 +5,6 @@
 #   faults.sh CASE WINEPREFIX BIN_DIR PROBE_EXE THIEF_EXE
 set -u
 
-# Wine's own ddraw.dll has been seen to crash, rarely, with a null read soon after the full-screen
-# primary was restored (1 run in about 9 of primary_lost_full_screen). A run that ends in a crash of
-# that kind is tried once more, and says so; a fault of the game's would crash the second run too.
-if [ -z "${QUAZO_FAULTS_TRY:-}" ]; then
-    output=$(QUAZO_FAULTS_TRY=1 "$0" "$@" 2>&1)
-    status=$?
-    printf '%s\n' "$output"
-    if [ "$status" -ne 0 ] && grep -q "Unhandled page fault" <<<"$output"; then
-        echo "[$1] the game crashed under Wine; the case once more"
-        QUAZO_FAULTS_TRY=2 exec "$0" "$@"
-    fi
-    exit "$status"
-fi
-
 case_name=$1
 export WINEPREFIX=$2
 bin=$3
@@ -261,8 +247,9 @@ primary_lost_full_screen)
     frozen_picture clean "win:switch@20 full:freeze@160" desktop
     grep -q "set-up 2" "$dir/clean.log" || fail "no full-screen set-up"
     frozen_picture faulty "win:switch@20 full:lose:primary@40 full:lose:all@90 full:freeze@160" desktop
-    expect_logged "$dir/faulty.log" "full frame .*restored primary" "full frame .*restored background" \
-        "full frame .*restored sheets" "full frame .*restored blocks"
+    # Only the live set-up's surfaces are lost: the windowed set-up's were released at the switch.
+    expect_logged "$dir/faulty.log" "full frame .*lost primary: 1 surfaces" "full frame .*restored primary" \
+        "full frame .*restored background" "full frame .*restored sheets" "full frame .*restored blocks"
     same_picture clean faulty
     ;;
 video_memory_refused)
