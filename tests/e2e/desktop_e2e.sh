@@ -33,8 +33,6 @@ start_x() {
     start_x_server "$@"
 }
 
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-
 start_window_manager() {
     need openbox xprop
     openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
@@ -65,20 +63,7 @@ start_game() {
     GAME_PID=$!
 }
 
-wait_window() {
-    poll 30 find_window || fail "no game window"
-    poll 10 window_focused || fail "the window does not take the focus"
-}
-geometry() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'; }
-geometry_is() { [ "$(geometry)" = "$1" ]; }
 position() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
-
-wait_exit() {
-    poll "$1" gone || fail "the program did not end within $1 s"
-    wait "$GAME_PID"
-    EXIT_CODE=$?
-    GAME_PID=
-}
 
 escape_ends_with_zero() {
     xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
@@ -95,12 +80,6 @@ said_once() {
 }
 
 # ---- a clear word when something is missing ---------------------------------------------------------
-
-# SDL names its box in a way xdotool's search does not read; xwininfo lists it.
-find_box() {
-    BOX=$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Quazo": / { print $1; exit }')
-    [ -n "$BOX" ]
-}
 
 case_missing_map_names_the_step() {
     need xwininfo
@@ -148,13 +127,7 @@ case_no_soundfont_plays_without_the_tune() {
     said_once "no SoundFont found"
     said_once "the game runs without its tune"
     # The shot still sounds: only the tune is missing.
-    local from
-    from=$(audio_bytes)
-    xdotool keydown Shift_L
-    poll 10 louder_than "$from" 2000
-    local heard=$?
-    xdotool keyup Shift_L
-    ((heard == 0)) || fail "no shot heard without a SoundFont (peak $(peak_from "$from"))"
+    fire_is_heard || fail "no shot heard without a SoundFont (peak $(peak_from "$SHOT_FROM"))"
     escape_ends_with_zero
 }
 

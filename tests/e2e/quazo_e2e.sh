@@ -51,21 +51,9 @@ start_game() {
 no_window() { [ -z "$(xdotool search --name "$TITLE_RE" 2>/dev/null)" ]; }
 
 # Waits for the window and gives it the keyboard (where no window manager does it).
-wait_window() {
-    poll 30 find_window || fail "no window titled 'Quazo - Demo by Tobrik (Lodvik Teram Duvale)'"
-    poll 10 window_focused || fail "the window does not take the focus"
-}
 
 # Ends with the program's exit code in EXIT_CODE; fails when it does not end in SECONDS.
-wait_exit() {
-    poll "$1" gone || fail "the program did not end within $1 s"
-    wait "$GAME_PID"
-    EXIT_CODE=$?
-    GAME_PID=
-}
 
-geometry() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'; }
-geometry_is() { [ "$(geometry)" = "$1" ]; }
 
 shot() { import -window "$WID" -depth 8 "rgb:$1" 2>/dev/null && [ -s "$1" ]; }
 
@@ -193,14 +181,8 @@ case_shot_audible() {
     local quiet
     quiet=$(peak_from 0)
     ((quiet <= 64)) || fail "the output is not silent before the shot (peak $quiet)"
-    local from
-    from=$(audio_bytes)
-    xdotool keydown Shift_L
-    poll 10 louder_than "$from" 2000
-    local heard=$?
-    xdotool keyup Shift_L
-    ((heard == 0)) || fail "Left Shift made no shot audible (peak $(peak_from "$from"))"
-    note "shot peak $(peak_from "$from")"
+    fire_is_heard || fail "Left Shift made no shot audible (peak $(peak_from "$SHOT_FROM"))"
+    note "shot peak $(peak_from "$SHOT_FROM")"
     escape_ends_with_zero
 }
 
@@ -211,8 +193,6 @@ case_music_audible() {
     poll 20 louder_than 0 500 || fail "the tune is not heard (peak $(peak_from 0))"
     escape_ends_with_zero
 }
-
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 # Full screen and the close button are the window manager's work on X, as on every desktop.
 start_window_manager() {
@@ -305,12 +285,6 @@ picture_still() {
 picture_changes() {
     shot "$WORK/b.rgb" || return 1
     ! cmp -s "$WORK/a.rgb" "$WORK/b.rgb"
-}
-
-# The box that names a failed start; SDL names it in a way xdotool's search does not read.
-find_box() {
-    BOX=$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Quazo": / { print $1; exit }')
-    [ -n "$BOX" ]
 }
 
 # The start fails: its box is answered, the program ends with 1 and leaves no window.

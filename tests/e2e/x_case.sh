@@ -76,6 +76,32 @@ find_window() {
 }
 window_focused() { find_window && xdotool windowfocus --sync "$WID" 2>/dev/null; }
 
+# Waits for the window and gives it the keyboard (where no window manager does it).
+wait_window() {
+    poll 30 find_window || fail "no window titled 'Quazo - Demo by Tobrik (Lodvik Teram Duvale)'"
+    poll 10 window_focused || fail "the window does not take the focus"
+}
+
+geometry() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'; }
+geometry_is() { [ "$(geometry)" = "$1" ]; }
+
+# The game's message box, by its title, in BOX: SDL names it in a way xdotool's search does not
+# read; xwininfo lists it.
+find_box() {
+    BOX=$(xwininfo -root -tree 2>/dev/null | awk '/^ *0x[0-9a-f]+ "Quazo": / { print $1; exit }')
+    [ -n "$BOX" ]
+}
+
+# Ends with the program's exit code in EXIT_CODE; fails when it does not end in SECONDS.
+wait_exit() {
+    poll "$1" gone || fail "the program did not end within $1 s"
+    wait "$GAME_PID"
+    EXIT_CODE=$?
+    GAME_PID=
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 BYTES_PER_SECOND=$((44100 * 4))  # 16-bit stereo at the mixer's 44100 Hz
 audio_bytes() { stat -c %s "$AUDIO" 2>/dev/null || echo 0; }
 audio_at_least() { (($(audio_bytes) >= $1)); }
@@ -86,6 +112,16 @@ peak_from() {
     echo "${peak:-0}"
 }
 louder_than() { (($(peak_from "$1") > $2)); }
+# Holds Left Shift until a shot is heard in what the audio file gains from now on, 10 s at most;
+# SHOT_FROM is the byte the listening began at.
+fire_is_heard() {
+    SHOT_FROM=$(audio_bytes)
+    xdotool keydown Shift_L
+    poll 10 louder_than "$SHOT_FROM" 2000
+    local heard=$?
+    xdotool keyup Shift_L
+    return "$heard"
+}
 
 # SDL loads and unloads the X11, GL and audio libraries itself; what they leave behind at exit cannot
 # be told from the game's own, and a sanitizer build would end with the leak checker's exit code.

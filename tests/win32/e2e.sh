@@ -11,32 +11,18 @@ dir=$4/$case_name
 probe_source=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
-export WINEDEBUG=-all
-export WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+# shellcheck source=wine_case.sh
+. "$here/wine_case.sh"
 title="Quazo - Demo by Tobrik (Lodvik Teram Duvale)"
 
 rm -rf "$dir"
-mkdir -p "$dir/app"
-cp "$bin/quazo.exe" "$bin/quazo-crowd.exe" "$probe_source" "$dir/app/" || exit 1
-for file in Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV; do
-    cp "$bin/$file" "$dir/app/" || exit 1
-done
+copy_game "$bin/quazo.exe" "$bin/quazo-crowd.exe" "$probe_source"
 probe="$dir/app/$(basename "$probe_source")"
 
-# The sound server's socket, pid file and cookie, in a folder no other run can have: a short path
-# too, as a socket's may not pass 107 bytes.
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-e2e.XXXXXX") || exit 1
-export XDG_RUNTIME_DIR=$runtime
-export PULSE_RUNTIME_PATH=$runtime/pulse
-export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
-export PULSE_COOKIE=$runtime/cookie
-mkdir -m 700 "$PULSE_RUNTIME_PATH"
+sound_folder "$runtime"
 sink=quazo_e2e
 
-started=()
-game_pid=
-log() { echo "[$case_name] $*"; }
 # A failing case leaves the whole X screen beside its other files, for whoever reads the log.
 fail() {
     log "FAIL: $*"
@@ -45,38 +31,11 @@ fail() {
     exit 1
 }
 
-# Windows programs a Wine desktop started for this case: found by the case's own folder, the whole
-# path, in their command line (as Wine writes it, Z:\...\app\), so nothing of another clone's
-# run of the same case is touched.
-case_programs() {
-    local entry pid windows_dir="Z:${dir//\//\\}\\app\\"
-    for entry in /proc/[0-9]*/cmdline; do
-        pid=${entry#/proc/}
-        pid=${pid%/cmdline}
-        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qiF -e "$dir/app/" -e "$windows_dir" && echo "$pid"
-    done
-}
-
 cleanup() {
-    local pid
-    started+=($(case_programs))
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-        pid=${started[i]}
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${started[@]}"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    # The prefix's server goes by itself once its last program has ended.
-    timeout 30 wineserver -w 2>/dev/null
+    end_case
     rm -rf "$runtime"
 }
 trap cleanup EXIT
-
-# shellcheck source=wine_case.sh
-. "$here/wine_case.sh"
 
 # The previous case's Wine server belonged to another X server; let it end first.
 timeout 60 wineserver -w 2>/dev/null
@@ -119,40 +78,7 @@ desktop_window_until_screen() {
 
 field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
 
-# Waits up to SECONDS for the game to end and sets exit_code. A finished child stays a zombie until
-# it is waited for, so its state is read rather than probed with a signal.
-exit_code=
-game_finished() { [ ! -e "/proc/$game_pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$game_pid/stat"; }
-wait_exit() {
-    poll "$1" game_finished || return 1
-    wait "$game_pid"
-    exit_code=$?
-}
-
-screenshot() {
-    import -display "$DISPLAY" -window root -crop 640x480+"$client_x"+"$client_y" +repage "$dir/$1.png" ||
-        fail "screenshot failed"
-}
-
 colours() { convert "$dir/$1.png" -format %k info:; }
-differing_pixels() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 | tr -dc 0-9; }
-
-# Records the null sink's monitor for SECONDS while running a command; prints the peak sample.
-record_peak() {
-    local seconds=$1 name=$2
-    shift 2
-    parec -d "$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 >"$dir/$name.raw" 2>/dev/null &
-    local recorder=$!
-    sleep 0.5
-    "$@"
-    sleep "$seconds"
-    kill "$recorder" 2>/dev/null
-    wait "$recorder" 2>/dev/null
-    python3 -c "
-import array, sys
-raw = open(sys.argv[1], 'rb').read()
-print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
-}
 
 # With no window manager nothing gives the game's window the focus but a request; keys sent before it
 # has the focus go nowhere.
@@ -199,29 +125,6 @@ hero_visible() {
         sleep 0.7
     done
     return 1
-}
-
-# Holds KEY until the view differs from screenshot FROM in most pixels (wanderers alone change a few
-# thousand); the last screenshot is saved as TO.
-view_moves() {
-    local key=$1 from=$2 to=$3 moved=0 end=$((SECONDS + 40))
-    xdotool keydown "$key"
-    while ((SECONDS < end)); do
-        sleep 1
-        screenshot "$to"
-        moved=$(differing_pixels "$from" "$to")
-        ((moved > 640 * 480 / 3)) && break
-    done
-    xdotool keyup "$key"
-    log "$moved pixels changed while $key was held"
-    ((moved > 640 * 480 / 3))
-}
-
-hold_key() {
-    local key=$1 seconds=$2
-    xdotool keydown "$key"
-    sleep "$seconds"
-    xdotool keyup "$key"
 }
 
 case $case_name in

@@ -12,31 +12,19 @@ probe_source=$4
 thief_source=$5
 here=$(cd "$(dirname "$0")" && pwd)
 
-export WINEDEBUG=-all
-export WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+# shellcheck source=wine_case.sh
+. "$here/wine_case.sh"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quazo-faults.XXXXXX")
-mkdir -p "$dir/app" "$dir/runtime/pulse"
-chmod 700 "$dir/runtime" "$dir/runtime/pulse"
-cp "$bin/quazo_faults.exe" "$probe_source" "$thief_source" "$dir/app/" || exit 1
-for file in Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV; do
-    cp "$bin/$file" "$dir/app/" || exit 1
-done
+copy_game "$bin/quazo_faults.exe" "$probe_source" "$thief_source"
 probe="$dir/app/$(basename "$probe_source")"
 thief="$dir/app/$(basename "$thief_source")"
 log_file=$dir/app/faults.log
 tag=$(basename "$dir")
 
-export XDG_RUNTIME_DIR=$dir/runtime
-export PULSE_RUNTIME_PATH=$dir/runtime/pulse
-export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
-export PULSE_COOKIE=$dir/runtime/cookie
+sound_folder "$dir/runtime"
 sink=quazo_faults
 
-started=()
-game_pid=
-log() { echo "[$case_name] $*"; }
 fail() {
     log "FAIL: $*"
     [ -f "$log_file" ] && sed 's/^/    /' "$log_file" | tail -40
@@ -47,40 +35,12 @@ fail() {
     exit 1
 }
 
-# Windows programs of this case, found by the case's program folder in their command line (the sound
-# server's socket lies in the case's folder too, but not in app/).
-case_programs() {
-    local entry pid
-    for entry in /proc/[0-9]*/cmdline; do
-        pid=${entry#/proc/}
-        pid=${pid%/cmdline}
-        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qE "$tag[/\\\\]app[/\\\\]" && echo "$pid"
-    done
-}
-
-end_pids() {
-    local pid
-    for pid in "$@"; do kill "$pid" 2>/dev/null; done
-    for pid in "$@"; do
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
-
 keep=0
 cleanup() {
-    end_pids $(case_programs)
-    local reversed=() i
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do reversed+=("${started[i]}"); done
-    end_pids "${reversed[@]}"
-    timeout 30 wineserver -w 2>/dev/null
+    end_case
     ((keep)) || rm -rf "$dir"
 }
 trap cleanup EXIT
-
-# shellcheck source=wine_case.sh
-. "$here/wine_case.sh"
 
 # Starts the game with a fault schedule; with "desktop" on a Wine desktop, where full screen works.
 start_game() {
@@ -99,13 +59,6 @@ stop_game() {
     end_pids $(case_programs)
     end_pids "$game_pid"
     timeout 30 wineserver -w 2>/dev/null
-}
-
-game_finished() { [ ! -e "/proc/$game_pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$game_pid/stat"; }
-wait_exit() {
-    poll "$1" game_finished || return 1
-    wait "$game_pid"
-    exit_code=$?
 }
 
 logged() { grep -q -- "$1" "$log_file" 2>/dev/null; }
@@ -128,8 +81,6 @@ frozen_picture() {
     stop_game
 }
 
-differing_pixels() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 | tr -dc 0-9; }
-
 # The frozen picture of a run with faults against one without, frame for frame.
 same_picture() {
     local clean=$1 faulty=$2 differ colours
@@ -148,54 +99,12 @@ expect_logged() {
     for line in "$@"; do grep -q -- "$line" "$file" || fail "the log has no \"$line\""; done
 }
 
-record_peak() {
-    local seconds=$1 name=$2
-    shift 2
-    parec -d "$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 >"$dir/$name.raw" 2>/dev/null &
-    local recorder=$!
-    sleep 0.5
-    "$@"
-    sleep "$seconds"
-    end_pids "$recorder"
-    python3 -c "
-import array, sys
-raw = open(sys.argv[1], 'rb').read()
-print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
-}
-
-hold_key() {
-    xdotool keydown "$1"
-    sleep "$2"
-    xdotool keyup "$1"
-}
-
 window_origin() {
     local info
     info=$(timeout 60 wine "$probe" window 30000 2>/dev/null | tr -d '\r')
     [ -n "$info" ] || fail "no game window"
     client_x=$(awk '{ for (i = 1; i <= NF; i++) if ($i == "origin") print $(i + 1) }' <<<"$info")
     client_y=$(awk '{ for (i = 1; i <= NF; i++) if ($i == "origin") print $(i + 2) }' <<<"$info")
-}
-
-screenshot() {
-    import -display "$DISPLAY" -window root -crop 640x480+"$client_x"+"$client_y" +repage "$dir/$1.png" ||
-        fail "screenshot failed"
-}
-
-# Holds KEY until the view has scrolled (most pixels differ from a picture taken before), 30 s at most.
-view_moves() {
-    local key=$1 moved=0 end=$((SECONDS + 30))
-    screenshot before_$key
-    xdotool keydown "$key"
-    while ((SECONDS < end)); do
-        sleep 1
-        screenshot after_$key
-        moved=$(differing_pixels before_$key after_$key)
-        ((moved > 640 * 480 / 3)) && break
-    done
-    xdotool keyup "$key"
-    log "$moved pixels changed while $key was held"
-    ((moved > 640 * 480 / 3))
 }
 
 # The frame and the time in milliseconds of the last "presented" line of the log.
@@ -285,7 +194,8 @@ keyboard_lost)
     start_game "lose:keyboard@40-100"
     wait_logged 60 "keyboard acquired again" || fail "the keyboard was never acquired again"
     window_origin
-    view_moves KP_6 || fail "the hero does not walk after the keyboard came back"
+    screenshot before_walk
+    view_moves KP_6 before_walk after_walk || fail "the hero does not walk after the keyboard came back"
     ;;
 deactivated_and_back)
     start_game ""
@@ -298,7 +208,8 @@ deactivated_and_back)
     xdotool mousemove $((client_x + 320)) $((client_y + 240)) click 1
     sleep 1
     expect_logged "$log_file" "keyboard read answered" "keyboard acquire answered 0x0000000"
-    view_moves KP_6 || fail "the hero does not walk after the game came back to the foreground"
+    screenshot before_walk
+    view_moves KP_6 before_walk after_walk || fail "the hero does not walk after the game came back to the foreground"
     ;;
 vblank_and_flip_fail)
     frozen_picture clean "win:switch@120 full:freeze@150" desktop

@@ -1,7 +1,71 @@
 # tests/win32/wine_case.sh -- sourced by the Wine case scripts (e2e.sh, faults.sh): a case's own X
-# server and PulseAudio null sink, each recorded in `started` so that the script's cleanup ends it
-# by its id. The script first sets dir (its folder), sink, XDG_RUNTIME_DIR and the PULSE_* paths
-# inside a folder of its own, and defines fail.
+# server and PulseAudio null sink, each recorded in `started` so that end_case ends it by its id, and
+# the helpers both scripts use. The script sets case_name, bin and dir (its folder, the programs in
+# dir/app), then sink and its sound folder, and defines fail; it sets game_pid when it starts the game,
+# and client_x and client_y once it knows the window.
+
+export WINEDEBUG=-all
+export WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"
+
+started=()
+game_pid=
+exit_code=
+
+# copy_game FILE...: the given programs and the six data files from bin into dir/app.
+copy_game() {
+    mkdir -p "$dir/app"
+    cp "$@" "$dir/app/" || exit 1
+    local file
+    for file in Hero.BMP Bullet.BMP Explosio.BMP Map.fmp Music.Mid BLASTER.WAV; do
+        cp "$bin/$file" "$dir/app/" || exit 1
+    done
+}
+
+# sound_folder FOLDER: the sound server's socket, pid file and cookie in FOLDER, which no other run
+# has; a short path, as a socket's may not pass 107 bytes.
+sound_folder() {
+    export XDG_RUNTIME_DIR=$1
+    export PULSE_RUNTIME_PATH=$1/pulse
+    export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+    export PULSE_COOKIE=$1/cookie
+    mkdir -p -m 700 "$1" "$PULSE_RUNTIME_PATH"
+}
+
+log() { echo "[$case_name] $*"; }
+
+# Windows programs of this case: found by the case's own folder, the whole path, in their command
+# line (as Wine writes it, Z:\...\app\), so nothing of another clone's run of the same case is
+# touched; the sound server's socket lies in the case's folder too, but not in app/.
+case_programs() {
+    local entry pid windows_dir="Z:${dir//\//\\}\\app\\"
+    for entry in /proc/[0-9]*/cmdline; do
+        pid=${entry#/proc/}
+        pid=${pid%/cmdline}
+        { tr '\0' ' ' <"$entry"; } 2>/dev/null | grep -qiF -e "$dir/app/" -e "$windows_dir" && echo "$pid"
+    done
+}
+
+# Asks each process to end, then makes sure: five seconds each, then SIGKILL.
+end_pids() {
+    local pid
+    for pid in "$@"; do kill "$pid" 2>/dev/null; done
+    for pid in "$@"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+
+# The case's Windows programs, then what it started, last first; the prefix's server goes by itself
+# once its last program has ended.
+end_case() {
+    end_pids $(case_programs)
+    local reversed=() i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do reversed+=("${started[i]}"); done
+    end_pids "${reversed[@]}"
+    timeout 30 wineserver -w 2>/dev/null
+}
 
 # poll SECONDS COMMAND...: succeeds as soon as the command does, false after SECONDS.
 poll() {
@@ -36,4 +100,59 @@ start_sound() {
     started+=($!)
     poll 20 pactl info || fail "PulseAudio did not start"
     pactl set-default-sink "$sink" >/dev/null 2>&1
+}
+
+# Waits up to SECONDS for the game to end and sets exit_code. A finished child stays a zombie until
+# it is waited for, so its state is read rather than probed with a signal.
+game_finished() { [ ! -e "/proc/$game_pid" ] || grep -q '^[0-9]* ([^)]*) Z' "/proc/$game_pid/stat"; }
+wait_exit() {
+    poll "$1" game_finished || return 1
+    wait "$game_pid"
+    exit_code=$?
+}
+
+# The window's client area as NAME.png in the case's folder.
+screenshot() {
+    import -display "$DISPLAY" -window root -crop 640x480+"$client_x"+"$client_y" +repage "$dir/$1.png" ||
+        fail "screenshot failed"
+}
+
+differing_pixels() { compare -metric AE "$dir/$1.png" "$dir/$2.png" null: 2>&1 | tr -dc 0-9; }
+
+# Holds KEY until the view differs from screenshot FROM in most pixels (wanderers alone change a few
+# thousand), 40 s at most; the last screenshot is saved as TO.
+view_moves() {
+    local key=$1 from=$2 to=$3 moved=0 end=$((SECONDS + 40))
+    xdotool keydown "$key"
+    while ((SECONDS < end)); do
+        sleep 1
+        screenshot "$to"
+        moved=$(differing_pixels "$from" "$to")
+        ((moved > 640 * 480 / 3)) && break
+    done
+    xdotool keyup "$key"
+    log "$moved pixels changed while $key was held"
+    ((moved > 640 * 480 / 3))
+}
+
+hold_key() {
+    xdotool keydown "$1"
+    sleep "$2"
+    xdotool keyup "$1"
+}
+
+# Records the null sink's monitor for SECONDS while running a command; prints the peak sample.
+record_peak() {
+    local seconds=$1 name=$2
+    shift 2
+    parec -d "$sink.monitor" --raw --format=s16le --channels=1 --rate=22050 >"$dir/$name.raw" 2>/dev/null &
+    local recorder=$!
+    sleep 0.5
+    "$@"
+    sleep "$seconds"
+    end_pids "$recorder"
+    python3 -c "
+import array, sys
+raw = open(sys.argv[1], 'rb').read()
+print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
 }
