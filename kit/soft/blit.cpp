@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kit/pixel_format.h"
+
 namespace soft {
 
 uint32_t readPixel(const uint8_t* pixel, int bytesPerPixel) {
@@ -18,6 +20,28 @@ void writePixel(uint8_t* pixel, int bytesPerPixel, uint32_t value) {
 }
 
 namespace {
+
+template <int Channels>
+void toColourBytes(ConstPixelRows src, int width, int height, const PixelFormat& format,
+                   const PaletteEntry* palette, uint8_t* out) {
+    const int bytesPerPixel = format.bytesPerPixel();
+    const kit::RgbUnpacker unpacker(format);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        for (int x = 0; x < width; ++x, out += Channels) {
+            const uint32_t value = readPixel(row + x * bytesPerPixel, bytesPerPixel);
+            if (format.isPalettised()) {
+                const PaletteEntry entry = palette != nullptr ? palette[value & 0xFF] : PaletteEntry{};
+                out[0] = entry.red;
+                out[1] = entry.green;
+                out[2] = entry.blue;
+            } else {
+                unpacker.unpack(value, out[0], out[1], out[2]);
+            }
+            if (Channels == 4) out[3] = 0xFF;
+        }
+    }
+}
 
 // One keyed row. The restrict parameters tell the compiler the rows do not overlap, so the select
 // becomes vector compares and blends, with no branch per pixel.
@@ -181,6 +205,15 @@ void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_
                 for (int x = 0; x < width; ++x) writePixel(d + x * bytesPerPixel, bytesPerPixel, value);
             }
             break;
+    }
+}
+
+void pixelsToColourBytes(ConstPixelRows src, int width, int height, const PixelFormat& format,
+                         const PaletteEntry* palette, int channels, uint8_t* out) {
+    if (channels == 4) {
+        toColourBytes<4>(src, width, height, format, palette, out);
+    } else {
+        toColourBytes<3>(src, width, height, format, palette, out);
     }
 }
 

@@ -1,8 +1,10 @@
 // kit/soft/blit.h -- the pixel copies behind blitFast and clear: fast paths per pixel size and the
-// plain reference they are tested against.
+// plain reference they are tested against; and pixels of any format as colour bytes.
 #pragma once
 
 #include <cstdint>
+
+#include "kit/types.h"
 
 // Functions built twice, for AVX2 and for the baseline, one of them picked once at load time.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
@@ -38,5 +40,11 @@ void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_
 // One pixel value, low byte first.
 uint32_t readPixel(const uint8_t* pixel, int bytesPerPixel);
 void writePixel(uint8_t* pixel, int bytesPerPixel, uint32_t value);
+
+// width x height pixels in a format as red, green, blue bytes (channels 3), or each followed by an
+// opaque alpha (channels 4); palettised pixels go through the 256 entries, black without them. One
+// pixel at a time through the format's channel layouts.
+void pixelsToColourBytes(ConstPixelRows src, int width, int height, const PixelFormat& format,
+                         const PaletteEntry* palette, int channels, uint8_t* out);
 
 }  // namespace soft

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/pixel_format.h"
 #include "kit/resources.h"
 #include "kit/screen.h"
 #include "kit/soft/blit.h"
@@ -65,24 +64,8 @@ bool surfaceToRgb(const Surface& surface, const PaletteEntry* palette, std::vect
 
 void pixelsToRgb(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
                  const PaletteEntry* palette, std::vector<uint8_t>& rgb) {
-    const int bytesPerPixel = format.bytesPerPixel();
-    const kit::RgbUnpacker unpacker(format);
     rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3u);
-    uint8_t* out = rgb.data();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < width; ++x, out += 3) {
-            const uint32_t value = readPixel(row + x * bytesPerPixel, bytesPerPixel);
-            if (format.isPalettised()) {
-                const PaletteEntry entry = palette != nullptr ? palette[value & 0xFF] : PaletteEntry{};
-                out[0] = entry.red;
-                out[1] = entry.green;
-                out[2] = entry.blue;
-            } else {
-                unpacker.unpack(value, out[0], out[1], out[2]);
-            }
-        }
-    }
+    pixelsToColourBytes(ConstPixelRows{pixels, pitch}, width, height, format, palette, 3, rgb.data());
 }
 
 bool encodePng(int width, int height, const std::vector<uint8_t>& rgb, std::vector<uint8_t>& png) {

@@ -10,12 +10,8 @@ namespace webkit {
 
 // Rows of pixels in a format (pitch bytes apart) as width * height * 4 bytes of red, green, blue and
 // an opaque alpha; palettised pixels go through the 256 entries (black without them). 32-bit 8-8-8
-// pixels take a fast path; every other format the reference below.
+// pixels take a fast path; every other format the soft kit's pixel-at-a-time conversion.
 void toRgba(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
             const PaletteEntry* palette, uint8_t* rgba);
-
-// One pixel at a time through the format's channel layouts: slow and obviously right.
-void toRgbaReference(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
-                     const PaletteEntry* palette, uint8_t* rgba);
 
 }  // namespace webkit

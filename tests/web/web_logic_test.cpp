@@ -8,6 +8,7 @@
 
 #include "kit/input.h"
 #include "kit/pixel_format.h"
+#include "kit/soft/blit.h"
 #include "kit/soft/png.h"
 #include "kit/web/web_keymap.h"
 #include "kit/web/web_picture.h"
@@ -37,7 +38,8 @@ TEST_P(CanvasPixels, RgbaMatchesTheKitsPictureAndTheReference) {
     std::vector<uint8_t> fast(Width * Height * 4);
     std::vector<uint8_t> reference(Width * Height * 4);
     webkit::toRgba(pixels.data(), pitch, Width, Height, format, palette, fast.data());
-    webkit::toRgbaReference(pixels.data(), pitch, Width, Height, format, palette, reference.data());
+    soft::pixelsToColourBytes(soft::ConstPixelRows{pixels.data(), pitch}, Width, Height, format, palette, 4,
+                              reference.data());
     EXPECT_EQ(fast, reference);
     for (int i = 0; i < Width * Height; ++i) {
         ASSERT_EQ(std::memcmp(&reference[i * 4], &rgb[i * 3], 3), 0) << "pixel " << i;
