@@ -14,8 +14,10 @@
 
 #include <ostream>
 
+#include "game/data_files.h"
 #include "map/map_writer.h"
 #include "tests/support/bmp_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace gametest {
 
@@ -138,25 +140,18 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<uint8
 class FixtureFolder {
 public:
     explicit FixtureFolder(const MapLayout& layout) {
-        char pattern[] = "/tmp/quazo-game-XXXXXX";
-        path_ = mkdtemp(pattern);
-        fixtureMap(layout).writeFile((path_ / "Map.fmp").string());
-        writeFile(path_ / "Hero.BMP", sheetBitmap(48, 40, 8, heroFrameColor));
-        writeFile(path_ / "Bullet.BMP", sheetBitmap(16, 40, 8, bulletFrameColor));
-        writeFile(path_ / "Explosio.BMP", sheetBitmap(32, 5, 5, explosionFrameColor));
-        writeFile(path_ / "Music.Mid", emptyTune());
-        writeFile(path_ / "BLASTER.WAV", shortSound(100));
+        const std::filesystem::path& dir = folder_.path();
+        fixtureMap(layout).writeFile((dir / MapFile).string());
+        writeFile(dir / HeroSheetFile, sheetBitmap(48, 40, 8, heroFrameColor));
+        writeFile(dir / BulletSheetFile, sheetBitmap(16, 40, 8, bulletFrameColor));
+        writeFile(dir / ExplosionSheetFile, sheetBitmap(32, 5, 5, explosionFrameColor));
+        writeFile(dir / MusicFile, emptyTune());
+        writeFile(dir / FireSoundFile, shortSound(100));
     }
-    ~FixtureFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    FixtureFolder(const FixtureFolder&) = delete;
-    FixtureFolder& operator=(const FixtureFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
-    std::filesystem::path path_;
+    testsupport::ScratchFolder folder_;
 };
 
 }  // namespace gametest

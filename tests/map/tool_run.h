@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch_folder.h"
+
 namespace maptest {
 
 struct ToolRun {
@@ -42,20 +44,11 @@ inline std::string readFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A folder of the test's own from mktemp, removed with everything in it when the holder goes.
+// A folder of the test's own, named by a string as the tool's command lines want it.
 struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/quazo-map-test-XXXXXX";
-        path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    testsupport::ScratchFolder folder;
+    std::string path = folder.path().string();
     std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
 };
 
 }  // namespace maptest

@@ -9,11 +9,9 @@
 #include <initializer_list>
 #include <string>
 
-namespace testsupport {
+#include "game/data_files.h"
 
-// The data files the game opens, made by the build beside the test programs.
-inline const char* const dataFiles[] = {"Hero.BMP", "Bullet.BMP", "Explosio.BMP",
-                                        "Map.fmp",  "Music.Mid",  "BLASTER.WAV"};
+namespace testsupport {
 
 class DataFolder {
 public:
@@ -23,7 +21,7 @@ public:
         source_ = fs::current_path();
         char pattern[] = "/tmp/quazo-data-XXXXXX";
         path_ = mkdtemp(pattern);
-        for (const char* name : dataFiles) {
+        for (const char* name : DataFiles) {
             bool skip = false;
             for (const char* left : leaveOut) skip = skip || std::string(left) == name;
             if (!skip && fs::exists(source_ / name)) fs::copy_file(source_ / name, path_ / name);
@@ -41,7 +39,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     void remove(const char* name) { std::filesystem::remove(path_ / name); }
     static bool sourceHasData() {
-        for (const char* name : dataFiles)
+        for (const char* name : DataFiles)
             if (!std::filesystem::exists(name)) return false;
         return true;
     }

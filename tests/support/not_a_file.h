@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tests/support/scratch_folder.h"
+
 namespace testsupport {
 
 enum class NotAFile { Pipe, Folder };
@@ -30,26 +32,6 @@ public:
     ~HangGuard() { alarm(0); }
     HangGuard(const HangGuard&) = delete;
     HangGuard& operator=(const HangGuard&) = delete;
-};
-
-// An empty folder under the system's temporary folder, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const std::string pattern = (std::filesystem::temp_directory_path() / "quazo-scratch-XXXXXX").string();
-        std::string name = pattern;
-        if (mkdtemp(&name[0]) != nullptr) path_ = name;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace testsupport
