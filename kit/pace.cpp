@@ -83,4 +83,26 @@ void FramePacer::awaitStep(const std::function<void(Nanoseconds until)>& sleepUn
     unshown_ = due - 1;
 }
 
+RefreshHold::RefreshHold(MonotonicClock clock)
+    : clock_(std::move(clock)), period_(NanosecondsPerSecond / DefaultRate) {}
+
+void RefreshHold::setRate(int hertz) {
+    if (hertz <= 1) hertz = DefaultRate;
+    if (hertz == rate_) return;
+    rate_ = hertz;
+    period_ = NanosecondsPerSecond / hertz;
+    started_ = false;
+}
+
+void RefreshHold::beforePresent(const std::function<void(Nanoseconds until)>& sleepUntil) {
+    const Nanoseconds now = clock_();
+    if (!started_ || now > next_ + period_) {
+        started_ = true;
+        next_ = now + period_;
+        return;
+    }
+    if (now < next_) sleepUntil(next_);
+    next_ += period_;
+}
+
 }  // namespace kit

@@ -57,4 +57,29 @@ private:
     int unshown_ = 0;        // steps of the step loop to run before the next one shown
 };
 
+// Presents held to a display's refresh rate with sleeps, where the display lets them through unpaced
+// (a software renderer, a virtual X server, a retrace wait that returns at once): each one period
+// after the one before. The first, or one that comes more than a period late, starts the count again
+// from that moment, so a slow frame is not made up for with presents back to back.
+class RefreshHold {
+public:
+    static constexpr int DefaultRate = 60;
+
+    explicit RefreshHold(MonotonicClock clock = steadyNow);
+
+    // The display's rate in Hz, 0 or 1 when unknown (then 60). A changed rate starts a new count.
+    void setRate(int hertz);
+    void restart() { started_ = false; }
+
+    // Called before each present: sleeps through `sleepUntil` until the present is due.
+    void beforePresent(const std::function<void(Nanoseconds until)>& sleepUntil);
+
+private:
+    MonotonicClock clock_;
+    int rate_ = DefaultRate;
+    Nanoseconds period_;
+    bool started_ = false;
+    Nanoseconds next_ = 0;  // when the next present is due
+};
+
 }  // namespace kit

@@ -25,7 +25,7 @@ struct Device {
     int width = 0;
     int height = 0;
     std::vector<Uint32> staging;  // 8-bit back buffers go through the palette into this
-    Uint64 nextPresent = 0;       // performance-counter time the next retrace is due (Pace::Display)
+    kit::RefreshHold hold;        // Pace::Display
     kit::FramePacer pacer;        // Pace::Fixed60
 };
 
@@ -74,7 +74,7 @@ bool prepare(Device& device, WindowHandle window, int width, int height, bool fu
         return fail(device, "SDL_RenderSetLogicalSize");
     device.width = width;
     device.height = height;
-    device.nextPresent = 0;
+    device.hold.restart();
     device.pacer.restart();  // a display switch is a stall, not a reason to catch up
     return true;
 }
@@ -99,31 +99,19 @@ bool fitTexture(Device& device, Uint32 format, int width, int height) {
     return true;
 }
 
-// Where SDL cannot wait for the retrace (a software renderer, a virtual X server) the game would run
-// as fast as the processor goes; its pace is counted in frames, so hold presents to the refresh rate.
-void holdToRefreshRate(Device& device) {
-    SDL_DisplayMode mode{};
-    int rate = 60;
-    if (SDL_GetWindowDisplayMode(device.window, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 period = frequency / static_cast<Uint64>(rate);
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (device.nextPresent == 0 || now > device.nextPresent + period) {
-        device.nextPresent = now + period;  // first frame, or far behind: start counting again
-        return;
-    }
-    if (now < device.nextPresent) {
-        const Uint64 waitMs = (device.nextPresent - now) * 1000 / frequency;
-        if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-    }
-    device.nextPresent += period;
-}
-
 // SDL_Delay counts whole milliseconds; waking up to one late is harmless, since the pacer's steps keep
 // to its clock.
 void sleepUntil(kit::Nanoseconds until) {
     const kit::Nanoseconds left = until - kit::steadyNow();
     if (left > 0) SDL_Delay(static_cast<Uint32>((left + 999999) / 1000000));
+}
+
+// Where SDL cannot wait for the retrace (a software renderer, a virtual X server) the game would run
+// as fast as the processor goes; its pace is counted in frames, so hold presents to the refresh rate.
+void holdToRefreshRate(Device& device) {
+    SDL_DisplayMode mode{};
+    device.hold.setRate(SDL_GetWindowDisplayMode(device.window, &mode) == 0 ? mode.refresh_rate : 0);
+    device.hold.beforePresent(sleepUntil);
 }
 
 // Copies the back buffer into the texture and presents it (waiting for the retrace where the renderer

@@ -16,33 +16,28 @@ namespace {
 // average much less. Watched all the time: a loaded machine hides the missing pace until it is idle.
 constexpr int MeasuredFrames = 8;
 constexpr int64_t ShortestPacedShare = 9;  // in tenths of a refresh period
-constexpr int DefaultRefreshRate = 60;
 
-int64_t now() {
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return counter.QuadPart;
+// Sleep counts whole milliseconds (with timeBeginPeriod(1) in effect, to the millisecond).
+void sleepUntil(kit::Nanoseconds until) {
+    const kit::Nanoseconds left = until - kit::steadyNow();
+    if (left > 0) Sleep(static_cast<DWORD>((left + 999999) / 1000000));
 }
 
 }  // namespace
 
-FramePace::FramePace() {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    frequency_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1000;
-    reset(0);
-}
+FramePace::FramePace() { reset(0); }
 
 FramePace::~FramePace() {
     if (fineSleep_) timeEndPeriod(1);
 }
 
 void FramePace::reset(int refreshRate) {
-    if (refreshRate <= 1) refreshRate = DefaultRefreshRate;
-    period_ = frequency_ / refreshRate;
+    if (refreshRate <= 1) refreshRate = kit::RefreshHold::DefaultRate;
+    hold_.setRate(refreshRate);
+    hold_.restart();
+    period_ = 1000000000 / refreshRate;
     windowStart_ = 0;
     framesInWindow_ = 0;
-    nextPresent_ = 0;
     byTimer_ = false;
 }
 
@@ -52,14 +47,14 @@ void FramePace::retraceWaitFailed() {
 
 void FramePace::startTimer() {
     byTimer_ = true;
-    nextPresent_ = 0;
+    hold_.restart();
     // Sleep's default step is a whole system tick (about 16 ms), as long as a frame.
     if (!fineSleep_) fineSleep_ = timeBeginPeriod(1) == TIMERR_NOERROR;
 }
 
 void FramePace::beforePresent() {
-    const int64_t start = now();
     if (!byTimer_) {
+        const kit::Nanoseconds start = kit::steadyNow();
         if (windowStart_ == 0) {
             windowStart_ = start;
         } else if (++framesInWindow_ == MeasuredFrames) {
@@ -69,15 +64,7 @@ void FramePace::beforePresent() {
         }
         if (!byTimer_) return;
     }
-    if (nextPresent_ == 0 || start > nextPresent_ + period_) {
-        nextPresent_ = start + period_;  // the first timed frame, or far behind: count again from here
-        return;
-    }
-    if (start < nextPresent_) {
-        const int64_t waitMs = (nextPresent_ - start) * 1000 / frequency_;
-        if (waitMs > 0) Sleep(static_cast<DWORD>(waitMs));
-    }
-    nextPresent_ += period_;
+    hold_.beforePresent(sleepUntil);
 }
 
 }  // namespace win32kit

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "kit/pace.h"
+
 namespace win32kit {
 
 // The game counts its pace in frames, so a display that lets presents through unpaced would run it
@@ -33,11 +35,10 @@ public:
 private:
     void startTimer();
 
-    int64_t frequency_ = 0;  // performance-counter ticks a second
-    int64_t period_ = 0;     // ticks per refresh
-    int64_t windowStart_ = 0;  // the first present of the frames being measured
+    kit::RefreshHold hold_;
+    kit::Nanoseconds period_ = 0;       // of one refresh
+    kit::Nanoseconds windowStart_ = 0;  // the first present of the frames being measured
     int framesInWindow_ = 0;
-    int64_t nextPresent_ = 0;
     bool byTimer_ = false;
     bool fineSleep_ = false;  // timeBeginPeriod(1) in effect
 };

@@ -1,5 +1,6 @@
 // tests/kit/pace_test.cpp -- the fixed-step pacer on a fake clock and fake displays: 60 steps a
-// second at any refresh rate, the newest step at each refresh, and no burst of steps after a stall.
+// second at any refresh rate, the newest step at each refresh, and no burst of steps after a stall;
+// and unpaced presents held to a refresh rate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,5 +122,32 @@ INSTANTIATE_TEST_SUITE_P(Displays, Pace,
                                            Case{50, Loop::StepThenPresent, 999 * 1000},
                                            Case{144, Loop::PerRefresh, 0}, Case{60, Loop::PerRefresh, 0},
                                            Case{50, Loop::PerRefresh, 0}));
+
+// A display that lets presents through at once, held to its rate: a game that could present every
+// millisecond presents `rate` times a second, and after a slow frame goes on at the rate, not in a
+// burst.
+TEST(RefreshHold, HoldsUnpacedPresentsToTheRate) {
+    const struct {
+        int rate;
+        int expected;  // presents a second
+    } cases[] = {{60, 60}, {144, 144}, {0, 60}, {1, 60}};
+    for (const auto& c : cases) {
+        Nanoseconds now = 0;
+        kit::RefreshHold hold([&now] { return now; });
+        hold.setRate(c.rate);
+        const auto sleepUntil = [&now](Nanoseconds until) { now = std::max(now, until); };
+        const auto presentsWithin = [&](Nanoseconds length) {
+            int presents = 0;
+            for (const Nanoseconds end = now + length; now < end; now += Millisecond / 10) {
+                hold.beforePresent(sleepUntil);
+                ++presents;
+            }
+            return presents;
+        };
+        EXPECT_NEAR(presentsWithin(10 * Second), 10 * c.expected, 1) << c.rate << " Hz";
+        now += 200 * Millisecond;  // a slow frame
+        EXPECT_LE(presentsWithin(50 * Millisecond), c.expected / 20 + 2) << c.rate << " Hz, after a slow frame";
+    }
+}
 
 }  // namespace
