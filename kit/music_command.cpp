@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/bytes.h"
+#include "kit/resources.h"
 
 namespace kit {
 
@@ -76,6 +77,11 @@ bool isStandardMidiFile(const uint8_t* bytes, size_t size) {
     const unsigned format = be16(bytes + 8);
     const unsigned tracks = be16(bytes + 10);
     return length >= 6 && format <= 2 && tracks >= 1;
+}
+
+uint32_t readTune(const MusicCommand& command, std::vector<uint8_t>& bytes) {
+    if (!readWholeFile(command.file, bytes, MaxTuneFileSize)) return MciFileNotFound;
+    return isStandardMidiFile(bytes) ? MciOk : MciInvalidFile;
 }
 
 uint32_t runMusicCommand(const char* text, const Sequencer& sequencer) {

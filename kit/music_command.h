@@ -41,6 +41,14 @@ inline bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
     return isStandardMidiFile(bytes.data(), bytes.size());
 }
 
+// A tune larger than this is no game tune: it is refused rather than read.
+constexpr size_t MaxTuneFileSize = 16u << 20;
+
+// The open command's file, read and checked as every sequencer does, on every machine, so a missing
+// or damaged tune stops the start even where it would not be heard: MciOk with its bytes,
+// MciFileNotFound (only a regular file is read: a player would wait on a named pipe) or MciInvalidFile.
+uint32_t readTune(const MusicCommand& command, std::vector<uint8_t>& bytes);
+
 // A sequencer's three operations, for the back ends that carry the commands out themselves.
 struct Sequencer {
     void (*closeAll)();

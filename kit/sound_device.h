@@ -2,7 +2,9 @@
 // MCI, SDL_mixer, or the headless recorder). Called only by kit/sound.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "kit/types.h"
 
@@ -17,6 +19,28 @@ struct WaveFormat {
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
 };
+
+// DirectSound's limits, kept by the back ends that stand in for it, so that what Windows refuses is
+// refused there too.
+constexpr uint32_t MinSampleRate = 100;     // DSBFREQUENCY_MIN
+constexpr uint32_t MaxSampleRate = 200000;  // DSBFREQUENCY_MAX
+constexpr int PanLeft = -10000;             // DSBPAN_LEFT
+constexpr int PanRight = 10000;             // DSBPAN_RIGHT
+constexpr int PlayLooping = 1;              // DSBPLAY_LOOPING
+
+// The bytes of one frame of PCM that DirectSound takes (8 or 16 bits, one or two channels, a block of
+// one frame, a rate within its limits); 0 for any other format.
+inline uint32_t pcmFrameBytes(const WaveFormat& format) {
+    if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return 0;
+    if (format.channels != 1 && format.channels != 2) return 0;
+    const uint32_t frameBytes = static_cast<uint32_t>(format.channels) * format.bitsPerSample / 8;
+    if (format.blockAlign != frameBytes) return 0;
+    if (format.sampleRate < MinSampleRate || format.sampleRate > MaxSampleRate) return 0;
+    return frameBytes;
+}
+
+// DirectSound's pan attenuates the far side by |pan| / 100 decibels: that side's gain, 0 to 1.
+inline double farSideGain(int pan) { return std::pow(10.0, -std::abs(pan) / 2000.0); }
 
 // The default device for the window; null on failure, after the platform has reported it.
 Device* openDevice(WindowHandle window);

@@ -27,9 +27,6 @@ struct OpenTune {
 };
 OpenTune tune;
 
-// A MIDI file larger than this is no game tune; refusing it bounds what a bad file costs.
-constexpr size_t MaxMidiFileSize = 16u << 20;
-
 void closeAll() {
     if (!tune.open) return;
     if (tune.music != nullptr) {
@@ -78,12 +75,9 @@ Mix_Music* loadForMixer(const std::string& file, uint32_t& failure) {
 
 uint32_t open(const kit::MusicCommand& command) {
     if (tune.open) return kit::MciDuplicateAlias;
-    // The file is checked on every machine, so a missing or damaged tune stops the start even where
-    // it would not be heard; only a regular file is read (SDL_mixer would wait on a named pipe).
     std::vector<uint8_t> bytes;
-    if (!kit::readWholeFile(command.file, bytes, MaxMidiFileSize)) return kit::MciFileNotFound;
-    if (!kit::isStandardMidiFile(bytes)) return kit::MciInvalidFile;
-    uint32_t failure = kit::MciOk;
+    uint32_t failure = kit::readTune(command, bytes);
+    if (failure != kit::MciOk) return failure;
     Mix_Music* music = loadForMixer(command.file, failure);
     if (failure != kit::MciOk) return failure;
     tune.open = true;

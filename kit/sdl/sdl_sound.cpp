@@ -32,11 +32,6 @@ struct Buffer {
 
 namespace {
 
-// DirectSound's limits on a buffer's rate, kept so a WAV refused on Windows is refused here too.
-constexpr uint32_t MinRate = 100;
-constexpr uint32_t MaxRate = 200000;
-constexpr int PlayLooping = 1;  // DSBPLAY_LOOPING
-
 int takeChannel(Device& device) {
     for (size_t i = 0; i < device.channelTaken.size(); ++i) {
         if (!device.channelTaken[i]) {
@@ -85,14 +80,9 @@ void closeDevice(Device* device) {
 
 Buffer* createBuffer(Device* device, const WaveFormat& format, const uint8_t* data, uint32_t size) {
     if (device == nullptr || !device->open || data == nullptr) return nullptr;
-    SDL_AudioFormat sourceFormat = 0;
-    if (format.bitsPerSample == 8) sourceFormat = AUDIO_U8;
-    else if (format.bitsPerSample == 16) sourceFormat = AUDIO_S16LSB;
-    else return nullptr;
-    if (format.channels != 1 && format.channels != 2) return nullptr;
-    const uint32_t frameBytes = static_cast<uint32_t>(format.channels) * format.bitsPerSample / 8;
-    if (format.blockAlign != frameBytes) return nullptr;
-    if (format.sampleRate < MinRate || format.sampleRate > MaxRate) return nullptr;
+    const uint32_t frameBytes = pcmFrameBytes(format);
+    if (frameBytes == 0) return nullptr;
+    const SDL_AudioFormat sourceFormat = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     const uint32_t usableBytes = size - size % frameBytes;
     if (usableBytes == 0) return nullptr;
 
@@ -155,9 +145,8 @@ bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
 
 bool setPan(Buffer* buffer, int pan) {
     if (!usable(buffer)) return false;
-    if (pan < -10000 || pan > 10000) return false;
-    // DirectSound's pan attenuates the far side by pan / 100 decibels.
-    const double attenuated = 255.0 * std::pow(10.0, -std::abs(pan) / 2000.0);
+    if (pan < PanLeft || pan > PanRight) return false;
+    const double attenuated = 255.0 * farSideGain(pan);
     const Uint8 quiet = static_cast<Uint8>(std::lround(attenuated));
     const Uint8 left = pan > 0 ? quiet : 255;
     const Uint8 right = pan < 0 ? quiet : 255;

@@ -38,9 +38,6 @@ namespace musicdev {
 
 namespace {
 
-// A tune larger than any MIDI file of this game is refused rather than read.
-constexpr size_t MaxTuneSize = 16u << 20;
-
 struct OpenTune {
     std::string alias;  // empty while none is open
     std::vector<uint8_t> bytes;
@@ -53,8 +50,8 @@ uint32_t open(const kit::MusicCommand& command) {
     if (!quazo_synth_ready()) return kit::MciNoMidiPresent;
     if (!tune.alias.empty()) return kit::MciDuplicateAlias;
     std::vector<uint8_t> bytes;
-    if (!kit::readWholeFile(command.file, bytes, MaxTuneSize)) return kit::MciFileNotFound;
-    if (!kit::isStandardMidiFile(bytes)) return kit::MciInvalidFile;
+    const uint32_t read = kit::readTune(command, bytes);
+    if (read != kit::MciOk) return read;
     tune.alias = command.alias;
     tune.bytes = std::move(bytes);
     return kit::MciOk;

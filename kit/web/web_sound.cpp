@@ -100,11 +100,6 @@ struct Buffer {
 
 namespace {
 
-// DirectSound's limits on a buffer's rate, kept so a WAV refused on Windows is refused here too.
-constexpr uint32_t MinRate = 100;
-constexpr uint32_t MaxRate = 200000;
-constexpr int PlayLooping = 1;  // DSBPLAY_LOOPING
-
 bool usable(const Buffer* buffer) { return buffer != nullptr && buffer->device != nullptr && buffer->device->open; }
 
 Buffer* adopt(Device* device, int voice, uint32_t rate) {
@@ -132,11 +127,8 @@ void closeDevice(Device* device) {
 
 Buffer* createBuffer(Device* device, const WaveFormat& format, const uint8_t* data, uint32_t size) {
     if (device == nullptr || !device->open || data == nullptr) return nullptr;
-    if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return nullptr;
-    if (format.channels != 1 && format.channels != 2) return nullptr;
-    const uint32_t frameBytes = static_cast<uint32_t>(format.channels) * format.bitsPerSample / 8;
-    if (format.blockAlign != frameBytes) return nullptr;
-    if (format.sampleRate < MinRate || format.sampleRate > MaxRate) return nullptr;
+    const uint32_t frameBytes = pcmFrameBytes(format);
+    if (frameBytes == 0) return nullptr;
     const uint32_t frames = size / frameBytes;
     if (frames == 0) return nullptr;
 
@@ -189,17 +181,15 @@ bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
 }
 
 bool setPan(Buffer* buffer, int pan) {
-    if (!usable(buffer) || pan < -10000 || pan > 10000) return false;
-    // DirectSound attenuates the far side by pan / 100 decibels; the stereo panner's value is how far
-    // the far side has gone from full to nothing.
-    const double farGain = std::pow(10.0, -std::abs(pan) / 2000.0);
-    buffer->pan = (pan < 0 ? -1.0 : 1.0) * (1.0 - farGain);
+    if (!usable(buffer) || pan < PanLeft || pan > PanRight) return false;
+    // The stereo panner's value is how far the far side has gone from full to nothing.
+    buffer->pan = (pan < 0 ? -1.0 : 1.0) * (1.0 - farSideGain(pan));
     return true;
 }
 
 bool setFrequency(Buffer* buffer, uint32_t rate) {
     if (!usable(buffer)) return false;
-    if (rate != 0 && (rate < MinRate || rate > MaxRate)) return false;
+    if (rate != 0 && (rate < MinSampleRate || rate > MaxSampleRate)) return false;
     buffer->playbackRate = rate == 0 ? 1.0 : static_cast<double>(rate) / buffer->sampleRate;
     return true;
 }

@@ -142,15 +142,14 @@ bool refill(Buffer* buffer, const uint8_t* data, uint32_t size) {
 }
 
 bool setPan(Buffer* buffer, int pan) {
-    // DSBPAN_LEFT to DSBPAN_RIGHT.
-    if (buffer == nullptr || pan < -10000 || pan > 10000) return false;
+    if (buffer == nullptr || pan < PanLeft || pan > PanRight) return false;
     buffer->pan = pan;
     return true;
 }
 
 bool setFrequency(Buffer* buffer, uint32_t rate) {
-    // 0 is the buffer's own rate; DSBFREQUENCY_MIN to DSBFREQUENCY_MAX otherwise.
-    return buffer != nullptr && (rate == 0 || (rate >= 100 && rate <= 200000));
+    // 0 is the buffer's own rate.
+    return buffer != nullptr && (rate == 0 || (rate >= MinSampleRate && rate <= MaxSampleRate));
 }
 
 bool play(Buffer* buffer, int) {
@@ -177,37 +176,32 @@ namespace musicdev {
 
 namespace {
 
+void closeAll() {
+    g_musicAlias.clear();
+    g_musicPlaying = false;
+}
+
 uint32_t openSequencer(const kit::MusicCommand& command) {
     if (!g_midiAvailable) return kit::MciDeviceNotInstalled;
     if (!g_musicAlias.empty()) return kit::MciDuplicateAlias;
     std::vector<uint8_t> bytes;
-    if (!kit::readWholeFile(command.file, bytes, 16u << 20)) return kit::MciFileNotFound;
-    if (!kit::isStandardMidiFile(bytes.data(), bytes.size())) return kit::MciInvalidFile;
+    const uint32_t read = kit::readTune(command, bytes);
+    if (read != kit::MciOk) return read;
     g_musicAlias = command.alias;
+    return kit::MciOk;
+}
+
+uint32_t play(const kit::MusicCommand& command) {
+    if (g_musicAlias.empty() || command.alias != g_musicAlias) return kit::MciInvalidDeviceName;
+    g_musicPlaying = true;
     return kit::MciOk;
 }
 
 }  // namespace
 
 uint32_t sendCommand(const char* command, WindowHandle) {
-    const std::string text = command != nullptr ? command : "";
-    g_musicCommands.push_back(text);
-    const kit::MusicCommand parsed = kit::parseMusicCommand(text);
-    switch (parsed.kind) {
-    case kit::MusicCommand::Kind::CloseAll:
-        g_musicAlias.clear();
-        g_musicPlaying = false;
-        return kit::MciOk;
-    case kit::MusicCommand::Kind::Open:
-        return openSequencer(parsed);
-    case kit::MusicCommand::Kind::Play:
-        if (g_musicAlias.empty() || parsed.alias != g_musicAlias) return kit::MciInvalidDeviceName;
-        g_musicPlaying = true;
-        return kit::MciOk;
-    case kit::MusicCommand::Kind::Unknown:
-        break;
-    }
-    return kit::MciUnrecognizedCommand;
+    g_musicCommands.push_back(command != nullptr ? command : "");
+    return kit::runMusicCommand(command, kit::Sequencer{closeAll, openSequencer, play});
 }
 
 }  // namespace musicdev
