@@ -61,3 +61,20 @@ KitResult runFrame();
 // and reloads the game. Without a game it does nothing. Answers 0.
 int switchDisplayMode();
 
+
+// Alt+Enter as players type it, for entry points that see key presses and releases: the switch comes
+// with Enter's release, as Windows' WM_SYSKEYUP, and Alt held at the press counts too, since players
+// (and xdotool) often let go of Alt first.
+class AltEnterKey {
+public:
+    void enterPressed(bool altHeld) { altAtPress_ = altHeld; }
+    // True when this release of Enter completes Alt+Enter.
+    bool enterReleased(bool altHeld) {
+        const bool altEnter = altAtPress_ || altHeld;
+        altAtPress_ = false;
+        return altEnter;
+    }
+
+private:
+    bool altAtPress_ = false;
+};

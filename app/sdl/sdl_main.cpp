@@ -45,9 +45,7 @@ bool isEnter(const SDL_KeyboardEvent& key) {
     return key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER;
 }
 
-// Enter pressed while Alt was held. The switch waits for Enter's release, as Windows' WM_SYSKEYUP;
-// players (and xdotool) often let go of Alt first, so Alt at the press counts as well.
-bool enterWithAlt = false;
+AltEnterKey altEnter;
 
 // One event; false when the program is to end.
 bool handleEvent(const SDL_Event& event) {
@@ -64,14 +62,10 @@ bool handleEvent(const SDL_Event& event) {
         return true;
     case SDL_KEYDOWN:
         // Game keys are read from the keyboard state each frame; only Esc and Alt+Enter are events.
-        if (isEnter(event.key) && !event.key.repeat) enterWithAlt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        if (isEnter(event.key) && !event.key.repeat) altEnter.enterPressed((event.key.keysym.mod & KMOD_ALT) != 0);
         return event.key.keysym.sym != SDLK_ESCAPE;
     case SDL_KEYUP:
-        if (isEnter(event.key)) {
-            const bool altHeld = enterWithAlt || (event.key.keysym.mod & KMOD_ALT) != 0;
-            enterWithAlt = false;
-            if (altHeld) switchDisplayMode();
-        }
+        if (isEnter(event.key) && altEnter.enterReleased((event.key.keysym.mod & KMOD_ALT) != 0)) switchDisplayMode();
         return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:

@@ -28,7 +28,7 @@ kit::FramePacer g_pacer(pageNow);
 int g_framesRun = 0;
 int g_holdAt = 0;
 bool g_running = false;
-bool g_enterWithAlt = false;  // Enter went down while Alt was held
+AltEnterKey g_altEnter;
 
 // The window style of the browser: the canvas in full screen or in the page.
 void applyWindowStyle() { webkit::setFullScreen(g_fullScreen != 0); }
@@ -55,8 +55,7 @@ void frame() {
 
 bool isEnter(const char* code) { return std::strcmp(code, "Enter") == 0 || std::strcmp(code, "NumpadEnter") == 0; }
 
-// Esc ends the game; Alt+Enter switches the display when Enter is released, as on the desktop. Alt
-// at the press counts too, since players often let go of Alt first.
+// Esc ends the game; Alt+Enter switches the display, as on the desktop.
 bool onShellKey(const char* code, bool down, bool alt) {
     if (!g_running) return false;
     if (std::strcmp(code, "Escape") == 0) {
@@ -65,13 +64,12 @@ bool onShellKey(const char* code, bool down, bool alt) {
     }
     if (!isEnter(code)) return false;
     if (down) {
-        g_enterWithAlt = alt;
+        g_altEnter.enterPressed(alt);
         return alt;
     }
-    const bool altHeld = g_enterWithAlt || alt;
-    g_enterWithAlt = false;
-    if (altHeld) switchDisplayModeAndPace();
-    return altHeld;
+    const bool altEnter = g_altEnter.enterReleased(alt);
+    if (altEnter) switchDisplayModeAndPace();
+    return altEnter;
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
