@@ -4,10 +4,10 @@
 'use strict';
 
 (function () {
-  // The files the game opens beside itself; a missing one is left out, and the start-up chain then
-  // stops as it does on the desktop.
-  const DataFiles = ['Hero.BMP', 'Bullet.BMP', 'Explosio.BMP', 'Map.fmp', 'Music.Mid', 'BLASTER.WAV'];
-  const SoundFont = 'TimGM6mb.sf2';
+  // The files the game opens beside itself (quazo-files.js, made by the build); a missing one is left
+  // out, and the start-up chain then stops as it does on the desktop.
+  const DataFiles = window.quazoFiles.data;
+  const SoundFont = window.quazoFiles.soundFont;
 
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
