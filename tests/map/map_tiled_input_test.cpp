@@ -316,12 +316,19 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
 
 TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
     writeFile(dir / "bad.fmp", "FORM");
+    // The reader takes blocks of any size; export read 4 x 4 graphics as 16 x 16, past their end.
+    CMapWriter small = gradientMap(4, 3, 3);
+    small.header.blockWidth = small.header.blockHeight = 4;
+    small.graphics.clear();
+    for (int k = 0; k < 3; ++k) small.addGraphic([k](int x, int y) { return gradientColor(k, x, y); });
+    ASSERT_TRUE(small.writeFile(dir / "small-blocks.fmp"));
     struct Case {
         std::string map, tmx;
         const char* says;
     } cases[] = {
         {dir / "bad.fmp", out / "maps/level.tmx", "status 2"},
         {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
+        {dir / "small-blocks.fmp", out / "maps/level.tmx", "small-blocks.fmp: the map's blocks are 4 x 4 pixels"},
         {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
         {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
     };

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int Cell = 16;
+using tiled::Cell;
 constexpr int Columns = 32;      // tiles across the tileset picture
 constexpr int FlagColumns = 16;  // across the flag tileset's picture
 constexpr const char* TiledVersion = "1.8.2";
@@ -183,6 +183,11 @@ int runExport(const std::string& path, const std::string& tmx) {
     map.setColorKey(0);
     if (map.load(screen, path.c_str(), 0, 0, 64, 64) != 0) {
         return fail(path + ": status " + std::to_string(map.status()) + ": " + map.failureReason());
+    }
+    // The reader takes blocks of any size; Tiled's tiles here, and import, are 16 x 16.
+    if (map.blockWidthField() != Cell || map.blockHeightField() != Cell) {
+        return fail(path + ": the map's blocks are " + std::to_string(map.blockWidthField()) + " x " +
+                    std::to_string(map.blockHeightField()) + " pixels; export takes blocks of 16 x 16, the only size import makes");
     }
     const Level level = readLevel(map);
     const std::vector<CTileMap::AnimRecord>& records = map.animations();

@@ -15,7 +15,6 @@ namespace tiled {
 
 namespace {
 
-constexpr int Cell = 16;
 constexpr int CellPixels = Cell * Cell;
 // Cells are signed 16-bit: animated cells count down from -16 in steps of 16.
 constexpr int MaxAnimationCount = 32768 / AnimRecordSize;

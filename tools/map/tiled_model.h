@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "map/map_format.h"
+
 namespace tiled {
+
+// The side of a cell in pixels: Tiled's tile size, and the block size of every map import builds.
+constexpr int Cell = 16;
 
 // A refusal: "FILE:LINE: what is wrong" (LINE left out where the library gives none).
 class Error : public std::runtime_error {
@@ -85,7 +90,8 @@ struct Map {
 };
 
 // The largest map a level can be: the map format's 16-bit pixel sizes with 16-pixel cells.
-constexpr int MaxCellsAcross = 4095;
+constexpr int MaxCellsAcross = MapPixelLimit / Cell - 1;
+static_assert(MaxCellsAcross == 4095, "docs/maps.md names this limit");
 
 // Group layers inside groups, at most.
 constexpr int MaxGroupDepth = 64;

@@ -126,7 +126,7 @@ void checkMapSize(const Map& map) {
     if (map.width > MaxCellsAcross || map.height > MaxCellsAcross) {
         map.place.fail("a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                        " cells is too large: the map format's 16-bit pixel sizes hold at most " +
-                       std::to_string(MaxCellsAcross) + " cells of 16 pixels across and down");
+                       std::to_string(MaxCellsAcross) + " cells of " + std::to_string(Cell) + " pixels across and down");
     }
 }
 
