@@ -12,6 +12,7 @@
 
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
+#include "support/not_a_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -241,6 +242,12 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
         {"NotAMap", "a.tmx", map("<?xml version=\"1.0\"?>\n<tileset/>\n"), "no <map> element", "a.tmx"},
         {"MissingTileset", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.tsx"); }, "cannot open", "meadow.tsx"},
+        {"TilesetIsANamedPipe", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             ASSERT_TRUE(testsupport::putInPlace(d / "meadow.tsx", testsupport::NotAFile::Pipe));
+         },
+         "cannot open", "meadow.tsx"},
         {"MissingTilesetPicture", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.png"); }, "tileset picture", "meadow.png"},
         {"DamagedTilesetPicture", "a.tmx",
          [&](const TempDir& d) {

@@ -117,7 +117,8 @@ std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::st
 
 // A path named inside file, seen from the folder the program runs in.
 std::string besideFile(const std::string& file, const std::string& path);
-// The whole file as text; refused at from when it cannot be read or is larger than 256 MiB.
+// The whole file as text; refused at from when it is missing or not a regular file (a named pipe,
+// a folder), cannot be read, or is larger than 256 MiB.
 std::string readText(const std::string& path, const Place& from);
 
 }  // namespace tiled

@@ -3,10 +3,10 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
+#include "kit/resources.h"
 #include "tiled_model.h"
 
 namespace tiled {
@@ -111,15 +111,15 @@ std::string besideFile(const std::string& file, const std::string& path) {
 }
 
 std::string readText(const std::string& path, const Place& from) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) from.fail("cannot open " + path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > MaxTextSize) from.fail(path + " is larger than 256 MiB");
-    in.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(&text[0], size)) from.fail("cannot read " + path);
-    return text;
+    // Only a regular file: a named pipe would wait for a writer forever, a folder is no map.
+    std::FILE* file = kit::openRegularFile(path.c_str());
+    if (!file) from.fail("cannot open " + path);
+    std::vector<uint8_t> bytes;
+    const bool read = kit::readWholeStream(file, bytes, MaxTextSize);
+    const bool damaged = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!read) from.fail(damaged ? "cannot read " + path : path + " is larger than 256 MiB");
+    return std::string(bytes.begin(), bytes.end());
 }
 
 void checkMapSize(const Map& map) {
