@@ -274,6 +274,12 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          }()),
          "not a whole zlib stream", "a.tmx:"},
         {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
+        {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
+         "'abc', not a tile number", "a.tmx:"},
+        {"GidOfTwentyDigits", "a.tmx",
+         map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
+         "a tile number of more than 32 bits", "a.tmx:"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
         {"LayerWithoutRole", "a.tmx",
          map([] {

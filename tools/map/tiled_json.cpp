@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tiled_model.h"
+#include "tiled_read.h"
 
 namespace tiled {
 
@@ -126,14 +126,10 @@ void readLayers(const JsonFile& file, const Json& parent, const std::string& whe
         const Json* data = member(node, "data");
         if (!data) layer.place.fail("no data");
         if (data->is_array()) {
-            if (data->size() != count) {
-                layer.place.fail("layer data holds " + std::to_string(data->size()) + " cells, the map " + std::to_string(count));
-            }
+            checkCellCount(data->size(), count, layer.place);
             layer.cells.reserve(count);
-            for (const Json& gid : *data) {
-                if (!gid.is_number_unsigned() || gid.get<uint64_t>() > 0xFFFFFFFFull) layer.place.fail("layer data holds " + gid.dump() + ", not a tile number");
-                layer.cells.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
-            }
+            // A number's JSON text is its digits; anything else (a sign, a fraction, a string) is refused.
+            for (const Json& gid : *data) layer.cells.push_back(parseGid(gid.dump(), layer.place));
         } else if (data->is_string()) {
             std::string encoding = stringMember(file, node, "encoding", at);
             layer.cells = decodeLayerData(encoding.empty() ? "csv" : encoding, stringMember(file, node, "compression", at),

@@ -93,32 +93,7 @@ struct Map {
 constexpr int MaxCellsAcross = MapPixelLimit / Cell - 1;
 static_assert(MaxCellsAcross == 4095, "docs/maps.md names this limit");
 
-// Group layers inside groups, at most.
-constexpr int MaxGroupDepth = 64;
-// Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
-// compressed layers could otherwise inflate to gigabytes).
-void checkLayerBudget(const Map& map, size_t layers, const Place& place);
-// Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
-void checkMapSize(const Map& map);
-
 // Reads a map from Tiled's XML (.tmx) or JSON (.tmj, .json) file, with its external tilesets.
 Map readMap(const std::string& path);
-Map readXmlMap(const std::string& path, const std::string& text);
-Map readJsonMap(const std::string& path, const std::string& text);
-// An external tileset (.tsx XML, or .tsj/.json JSON), its picture paths resolved.
-Tileset readTilesetFile(const std::string& path, const Place& from);
-Tileset readXmlTileset(const std::string& path, const std::string& text);
-Tileset readJsonTileset(const std::string& path, const std::string& text);
-
-// One layer's data as Tiled stores it: "csv", "base64" (compression "", "zlib" or "gzip"), into
-// exactly count cells. Anything else, or data of another size, is refused at place.
-std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
-                                      const std::string& text, size_t count, const Place& place);
-
-// A path named inside file, seen from the folder the program runs in.
-std::string besideFile(const std::string& file, const std::string& path);
-// The whole file as text; refused at from when it is missing or not a regular file (a named pipe,
-// a folder), cannot be read, or is larger than 256 MiB.
-std::string readText(const std::string& path, const Place& from);
 
 }  // namespace tiled

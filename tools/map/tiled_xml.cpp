@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "tiled_model.h"
+#include "tiled_read.h"
 
 namespace tiled {
 
@@ -118,11 +118,11 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& ma
         if (!data.attribute("encoding")) {
             for (pugi::xml_node tile : data.children("tile")) {
                 if (layer.cells.size() == count) dataPlace.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
-                layer.cells.push_back(static_cast<uint32_t>(std::strtoul(tile.attribute("gid").value(), nullptr, 10)));
+                // Tiled writes an empty cell as <tile/>.
+                pugi::xml_attribute gid = tile.attribute("gid");
+                layer.cells.push_back(gid ? parseGid(gid.value(), dataPlace) : 0);
             }
-            if (layer.cells.size() != count) {
-                dataPlace.fail("layer data holds " + std::to_string(layer.cells.size()) + " cells, the map " + std::to_string(count));
-            }
+            checkCellCount(layer.cells.size(), count, dataPlace);
         } else {
             layer.cells = decodeLayerData(data.attribute("encoding").value(), data.attribute("compression").value(),
                                           dataText(data), count, dataPlace);
