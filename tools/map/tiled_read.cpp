@@ -2,6 +2,7 @@
 // reader, and the layer data in CSV or base64 with zlib or gzip.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,16 @@ std::string readText(const std::string& path, const Place& from) {
     std::fclose(file);
     if (!read) from.fail(damaged ? "cannot read " + path : path + " is larger than 256 MiB");
     return std::string(bytes.begin(), bytes.end());
+}
+
+int lineAt(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+}
+
+void checkMapKind(const std::string& orientation, bool infinite, const Place& place) {
+    if (orientation != "orthogonal") place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
+    if (infinite) place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
 }
 
 void checkMapSize(const Map& map) {

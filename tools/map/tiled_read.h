@@ -1,5 +1,5 @@
 // tools/map/tiled_read.h -- what the XML and JSON readers of Tiled's files share: the files, the
-// refusals of their sizes, and the layer data.
+// ranges and refusals of their numbers, and the layer data.
 #pragma once
 
 #include "tiled_model.h"
@@ -18,9 +18,20 @@ std::string besideFile(const std::string& file, const std::string& path);
 // The whole file as text; refused at from when it is missing or not a regular file (a named pipe,
 // a folder), cannot be read, or is larger than 256 MiB.
 std::string readText(const std::string& path, const Place& from);
+// The line (from 1) of a byte offset into text; an offset past the end is on the last line.
+int lineAt(const std::string& text, size_t offset);
+
+// The ranges the readers hold a map's and a tileset's numbers to, before the level's own limits.
+constexpr int MaxMapSide = 1 << 20;        // cells across and down; checkMapSize then holds them to 4095
+constexpr int MaxTileSide = 4096;          // pixels: tile sizes, margin, spacing
+constexpr int MaxTilesetCount = 1 << 24;   // tiles and columns of a tileset
+constexpr int MaxTileId = (1 << 28) - 1;   // a tile's id within its tileset, as a gid holds it
+constexpr int MaxFrameDuration = 1 << 30;  // milliseconds
 
 // Group layers inside groups, at most.
 constexpr int MaxGroupDepth = 64;
+// Refuses at place a map that is not orthogonal, or is infinite.
+void checkMapKind(const std::string& orientation, bool infinite, const Place& place);
 // Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
 // compressed layers could otherwise inflate to gigabytes).
 void checkLayerBudget(const Map& map, size_t layers, const Place& place);
