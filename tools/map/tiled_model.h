@@ -46,8 +46,6 @@ struct Tile {
     Properties properties;
     std::vector<Frame> animation;
     std::string image;  // a tile of an image collection: its own picture (resolved path)
-    int imageWidth = 0;
-    int imageHeight = 0;
 };
 
 struct Tileset {
@@ -64,11 +62,11 @@ struct Tileset {
     std::map<int, Tile> tiles;  // tiles with properties, animations or pictures of their own
 };
 
-// Tile layer cells: global tile ids with Tiled's flip bits in the top bits, 0 for an empty cell.
+// Tile layer cells: global tile ids with Tiled's flip bits in the top bits, 0 for an empty cell. The
+// fourth bit, 0x10000000, rotates hexagonal tiles only; the mask leaves it out of the id all the same.
 constexpr uint32_t FlipHorizontally = 0x80000000u;
 constexpr uint32_t FlipVertically = 0x40000000u;
 constexpr uint32_t FlipDiagonally = 0x20000000u;
-constexpr uint32_t RotateHexagonal120 = 0x10000000u;
 constexpr uint32_t GidMask = 0x0FFFFFFFu;
 
 struct Layer {
