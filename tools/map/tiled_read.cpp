@@ -166,12 +166,12 @@ Tileset readTilesetFile(const std::string& path, const Place& from) {
 
 uint32_t parseGid(const std::string& text, const Place& place) {
     // A damaged file may hold a long run of digits; the message shows its start.
-    const std::string shown = text.size() > 24 ? text.substr(0, 20) + "..." : text;
+    auto shown = [&text] { return text.size() > 24 ? text.substr(0, 20) + "..." : text; };
     if (text.empty()) place.fail("layer data holds an empty entry where a tile number belongs");
-    if (text.find_first_not_of("0123456789") != std::string::npos) place.fail("layer data holds '" + shown + "', not a tile number");
+    if (text.find_first_not_of("0123456789") != std::string::npos) place.fail("layer data holds '" + shown() + "', not a tile number");
     errno = 0;
     const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno != 0 || v > 0xFFFFFFFFull) place.fail("layer data holds '" + shown + "', a tile number of more than 32 bits");
+    if (errno != 0 || v > 0xFFFFFFFFull) place.fail("layer data holds '" + shown() + "', a tile number of more than 32 bits");
     return static_cast<uint32_t>(v);
 }
 
