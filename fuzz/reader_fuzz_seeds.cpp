@@ -11,13 +11,6 @@ using namespace datagen;
 
 namespace {
 
-bool write(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 // A small picture with runs for RLE8 to code and stretches of single pixels for its literals.
 Image pattern(int width, int height) {
     Image image(width, height);
@@ -58,19 +51,19 @@ int main(int argc, char** argv) {
         "1 96 kp2\r\n97 104 kp9\r\n\r\n105 300 lshift\r\n",
         "  3 3 kp1 kp3 kp4 kp7\n10 20 0x2A # held with a comment\n",
     };
-    bool ok = write(folder + "/bitmap/plain.bmp", encodeBitmap8(pattern(13, 7), palette, false)) &&
-              write(folder + "/bitmap/rle8.bmp", encodeBitmap8(pattern(21, 9), palette, true)) &&
-              write(folder + "/bitmap/sheet.bmp", encodeBitmap8(pattern(48, 32), palette, false)) &&
-              write(folder + "/bitmap/icon.ico", encodeIcon4(pattern(16, 16), sixteen)) &&
-              write(folder + "/wav/short.wav", withSchedule(shortBlaster(40))) &&
-              write(folder + "/wav/blaster.wav", withSchedule(makeBlasterWav())) &&
-              write(folder + "/music/tune.mid", makeMusicMidi());
+    bool ok = writeFile(folder + "/bitmap/plain.bmp", encodeBitmap8(pattern(13, 7), palette, false)) &&
+              writeFile(folder + "/bitmap/rle8.bmp", encodeBitmap8(pattern(21, 9), palette, true)) &&
+              writeFile(folder + "/bitmap/sheet.bmp", encodeBitmap8(pattern(48, 32), palette, false)) &&
+              writeFile(folder + "/bitmap/icon.ico", encodeIcon4(pattern(16, 16), sixteen)) &&
+              writeFile(folder + "/wav/short.wav", withSchedule(shortBlaster(40))) &&
+              writeFile(folder + "/wav/blaster.wav", withSchedule(makeBlasterWav())) &&
+              writeFile(folder + "/music/tune.mid", makeMusicMidi());
     for (size_t i = 0; ok && i < sizeof keys / sizeof keys[0]; ++i)
-        ok = write(folder + "/keys/script" + std::to_string(i) + ".keys", Bytes(keys[i].begin(), keys[i].end()));
+        ok = writeFile(folder + "/keys/script" + std::to_string(i) + ".keys", Bytes(keys[i].begin(), keys[i].end()));
     const std::string commands[] = {"close all", "open \"Music.Mid\" type sequencer alias MUSIC",
                                     "play MUSIC from 0 notify"};
     for (size_t i = 0; ok && i < sizeof commands / sizeof commands[0]; ++i)
-        ok = write(folder + "/music/command" + std::to_string(i) + ".txt", Bytes(commands[i].begin(), commands[i].end()));
+        ok = writeFile(folder + "/music/command" + std::to_string(i) + ".txt", Bytes(commands[i].begin(), commands[i].end()));
     if (!ok) std::fprintf(stderr, "reader_fuzz_seeds: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
+#include "support/not_a_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -241,6 +242,12 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
         {"NotAMap", "a.tmx", map("<?xml version=\"1.0\"?>\n<tileset/>\n"), "no <map> element", "a.tmx"},
         {"MissingTileset", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.tsx"); }, "cannot open", "meadow.tsx"},
+        {"TilesetIsANamedPipe", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             ASSERT_TRUE(testsupport::putInPlace(d / "meadow.tsx", testsupport::NotAFile::Pipe));
+         },
+         "cannot open", "meadow.tsx"},
         {"MissingTilesetPicture", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.png"); }, "tileset picture", "meadow.png"},
         {"DamagedTilesetPicture", "a.tmx",
          [&](const TempDir& d) {
@@ -267,6 +274,12 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          }()),
          "not a whole zlib stream", "a.tmx:"},
         {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
+        {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
+         "'abc', not a tile number", "a.tmx:"},
+        {"GidOfTwentyDigits", "a.tmx",
+         map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
+         "a tile number of more than 32 bits", "a.tmx:"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
         {"LayerWithoutRole", "a.tmx",
          map([] {
@@ -316,12 +329,19 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
 
 TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
     writeFile(dir / "bad.fmp", "FORM");
+    // The reader takes blocks of any size; export read 4 x 4 graphics as 16 x 16, past their end.
+    CMapWriter small = gradientMap(4, 3, 3);
+    small.header.blockWidth = small.header.blockHeight = 4;
+    small.graphics.clear();
+    for (int k = 0; k < 3; ++k) small.addGraphic([k](int x, int y) { return gradientColor(k, x, y); });
+    ASSERT_TRUE(small.writeFile(dir / "small-blocks.fmp"));
     struct Case {
         std::string map, tmx;
         const char* says;
     } cases[] = {
         {dir / "bad.fmp", out / "maps/level.tmx", "status 2"},
         {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
+        {dir / "small-blocks.fmp", out / "maps/level.tmx", "small-blocks.fmp: the map's blocks are 4 x 4 pixels"},
         {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
         {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
     };

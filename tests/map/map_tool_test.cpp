@@ -62,13 +62,16 @@ TEST_F(ToolFixture, ExitCodes) {
     struct Row {
         std::string arguments;
         int code;
-        const char* says;
+        std::string says;
     } rows[] = {
         {"info " + bad.path, 3, "status 2: form length"},
         {"info no-such-map.fmp", 4, "no-such-map.fmp: status 3"},
         // A named pipe made the tool wait for a writer forever; a folder was misread.
         {"info " + pipe.string(), 4, "Map.fmp: status 3: cannot open"},
         {"render " + folder.string() + " " + picture.path, 4, "folder.fmp: status 3: cannot open"},
+        // Import waited on a pipe too, and called a folder larger than 256 MiB.
+        {"import " + pipe.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + pipe.string()},
+        {"import " + folder.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + folder.string()},
         {"", 1, "no command"},
         {"paint " + good.path, 1, "unknown command"},
         {"render " + good.path + " " + picture.path + " --depth 12", 1, "bad value for --depth"},

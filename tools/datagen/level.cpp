@@ -176,7 +176,7 @@ Bytes makeMap() {
         }
         // The camp fire: a flame looping backward through its shapes; walkers keep out, shots fly over.
         std::vector<int> fire;
-        for (int f = 0; f < 4; ++f) fire.push_back(cut.block(campfireTile(f), nullptr, StopsWalkers));
+        for (int f = 0; f < 4; ++f) fire.push_back(cut.block(campfireTile(f), nullptr, BlockStopsWalkers));
         writer.setAnimation(CampX, CampY, cut.animation(AnimLoopBackward, 4, fire));
         // The keep's door.
         for (int part = 0; part < 2; ++part) writer.setBlock(120, castle.y0 + 10 + part, cut.block(doorTile(part), nullptr, Solid));

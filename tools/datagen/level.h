@@ -11,10 +11,9 @@ constexpr int MapWidth = 160;   // cells
 constexpr int MapHeight = 120;
 constexpr int Cell = 16;        // pixels
 
-// Flag bits of a block: walkers are stopped by bit 0, bullets only where both bits are set.
-constexpr uint8_t StopsWalkers = BlockStopsWalkers;
-constexpr uint8_t StopsBullets = BlockStopsBullets;
-constexpr uint8_t Solid = StopsWalkers | StopsBullets;
+// The flags of a block that stops everyone: walkers are stopped by bit 0, bullets only where both
+// bits are set (map/map_format.h).
+constexpr uint8_t Solid = BlockStopsWalkers | BlockStopsBullets;
 
 // The finished map file.
 Bytes makeMap();

@@ -72,7 +72,7 @@ void paintTerrain(Level& level) {
                     const int joined = joinedSides(level, x, y, isWater);
                     paintCell(level, x, y, waterTile(joined, 0, waterNotches(level, x, y, joined)));
                 }
-                    level.flag(x, y) = StopsWalkers;
+                    level.flag(x, y) = BlockStopsWalkers;
                     break;
                 case Terrain::Bridge:
                     paintCell(level, x, y, bridgeTile(joinedSides(level, x, y, isBridge) | East | West));
@@ -328,7 +328,7 @@ void paintProps(Level& level, const Props& props) {
         s.render(bush, 8, 13);
         bush.outline(shade(Leaf, 0));
         level.background.paste(bush, x * Cell, y * Cell);
-        level.flag(x, y) = StopsWalkers;
+        level.flag(x, y) = BlockStopsWalkers;
     }
 }
 

@@ -1,23 +1,12 @@
 // tools/map/map_import.cpp -- quazo-map import: a Tiled map made into the game's map file, checked by
 // the game's own reader before it is written.
-#include <cstdio>
 #include <new>
 
 #include "kit/screen.h"
-#include "kit/soft/headless/headless.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
 #include "output_files.h"
 #include "tiled_import.h"
-
-namespace {
-
-int refuse(const std::string& what) {
-    std::fprintf(stderr, "quazo-map: %s\n", what.c_str());
-    return 2;
-}
-
-}  // namespace
 
 int runImport(const std::string& source, const std::string& out, int depth) {
     std::vector<uint8_t> bytes;
@@ -31,8 +20,7 @@ int runImport(const std::string& source, const std::string& out, int depth) {
         return refuse(source + ": " + e.what());
     }
     Screen screen;
-    headless::setDesktopDepth(screen, 32);
-    if (!screen.openWindowed(nullptr, 64, 64)) return refuse("cannot open the headless screen");
+    if (!openHeadlessScreen(screen, 32, 64, 64)) return refuse("cannot open the headless screen");
     CTileMap check;
     check.setColorKey(0);
     if (check.loadFromMemory(screen, bytes.data(), bytes.size(), 0, 0, 64, 64) != 0) {

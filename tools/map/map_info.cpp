@@ -41,10 +41,19 @@ int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int view
     return 1 + map.status();
 }
 
+bool openHeadlessScreen(Screen& screen, int depth, int width, int height) {
+    headless::setDesktopDepth(screen, depth);
+    return screen.openWindowed(nullptr, width, height);
+}
+
+int refuse(const std::string& what) {
+    std::fprintf(stderr, "quazo-map: %s\n", what.c_str());
+    return 2;
+}
+
 int runInfo(const std::string& path) {
     Screen screen;
-    headless::setDesktopDepth(screen, 32);
-    if (!screen.openWindowed(nullptr, 640, 480)) {
+    if (!openHeadlessScreen(screen, 32, 640, 480)) {
         std::fprintf(stderr, "quazo-map: cannot open the headless screen\n");
         return 1;
     }

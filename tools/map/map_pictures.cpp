@@ -13,8 +13,7 @@
 namespace {
 
 bool openScreen(Screen& screen, int depth, int width, int height) {
-    headless::setDesktopDepth(screen, depth);
-    if (screen.openWindowed(nullptr, width, height)) return true;
+    if (openHeadlessScreen(screen, depth, width, height)) return true;
     std::fprintf(stderr, "quazo-map: cannot open a %dx%d headless screen at %d bits\n", width, height, depth);
     return false;
 }
@@ -24,15 +23,6 @@ bool save(const std::string& out, int width, int height, const std::vector<uint8
     std::fprintf(stderr, "quazo-map: cannot write %s\n", out.c_str());
     return false;
 }
-
-// The flag colours, by bits 0 and 1 (the legend is in the tool's README section).
-constexpr uint8_t FlagBits = BlockStopsWalkers | BlockStopsBullets;
-const uint8_t flagColors[4][3] = {
-    {40, 40, 40},    // no bit: free for everyone
-    {230, 200, 40},  // bit 0: stops the hero and the wanderers
-    {40, 110, 230},  // bit 1 alone: stops no one
-    {220, 40, 40},   // both: stops walkers and bullets
-};
 
 }  // namespace
 
@@ -78,7 +68,7 @@ int runFlags(const std::string& path, const std::string& out) {
     std::vector<uint8_t> rgb(size_t(pw) * ph * 3, 0);
     for (int cy = 0; cy < h; ++cy) {
         for (int cx = 0; cx < w; ++cx) {
-            const uint8_t* color = flagColors[map.blockAt(cx, cy).flags & FlagBits];
+            const uint8_t* color = FlagColors[map.blockAt(cx, cy).flags & FlagBits];
             bool animated = isAnimatedCell(map.cellValue(cx, cy));
             for (int y = 0; y < cell; ++y) {
                 for (int x = 0; x < cell; ++x) {

@@ -1,8 +1,11 @@
 // tools/map/map_tool.h -- the commands of quazo-map; each answers the program's exit code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "map/map_format.h"
 
 class CTileMap;
 class Screen;
@@ -30,3 +33,19 @@ int runImport(const std::string& source, const std::string& out, int depth);
 // Loads the map on the screen with the game's colour key; on failure prints the status and the
 // reason on standard error and answers the exit code (1 + status), else 0.
 int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int viewWidth, int viewHeight);
+
+// Opens the screen windowed on the headless kit at that desktop depth; false when it cannot be (each
+// command says so in its own words, with its own exit code).
+bool openHeadlessScreen(Screen& screen, int depth, int width, int height);
+
+// Says "quazo-map: what" on standard error and answers 2, the exit code of refused input.
+int refuse(const std::string& what);
+
+// The flag bits the game reads, and their colours in quazo-map flags and in export's flag tiles.
+inline constexpr uint8_t FlagBits = BlockStopsWalkers | BlockStopsBullets;
+inline constexpr uint8_t FlagColors[4][3] = {
+    {40, 40, 40},    // no bit: free for everyone (export's tile leaves it clear)
+    {230, 200, 40},  // bit 0: stops the hero and the wanderers
+    {40, 110, 230},  // bit 1 alone: stops no one
+    {220, 40, 40},   // both: stops walkers and bullets
+};

@@ -3,12 +3,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 
 #include "kit/bytes.h"
 #include "kit/screen.h"
-#include "kit/soft/headless/headless.h"
 #include "kit/soft/png.h"
 #include "map/map_format.h"
 #include "map/tile_map.h"
@@ -18,14 +16,14 @@
 
 namespace {
 
-constexpr int Cell = 16;
+using tiled::Cell;
 constexpr int Columns = 32;      // tiles across the tileset picture
 constexpr int FlagColumns = 16;  // across the flag tileset's picture
 constexpr const char* TiledVersion = "1.8.2";
 
-// The flag tiles: 0 free, 1 bit 0 (stops walkers), 2 bit 1 alone, 3 both; colours as quazo-map flags.
-const uint8_t FlagColors[4][4] = {{0, 0, 0, 0}, {230, 200, 40, 110}, {40, 110, 230, 110}, {220, 40, 40, 130}};
-constexpr uint8_t FlagBits = BlockStopsWalkers | BlockStopsBullets;
+// The flag tiles: 0 free, 1 bit 0 (stops walkers), 2 bit 1 alone, 3 both; colours as quazo-map flags,
+// half seen through so the pictures show under them. The free tile is clear.
+const uint8_t FlagAlpha[4] = {0, 110, 110, 130};
 
 struct Level {
     int width = 0, height = 0, depth = 0, graphics = 0;
@@ -161,28 +159,27 @@ void layerNode(pugi::xml_node map, int id, const char* name, const std::vector<u
     data.append_child(pugi::node_pcdata).set_value(text.c_str());
 }
 
-int fail(const std::string& what) {
-    std::fprintf(stderr, "quazo-map: %s\n", what.c_str());
-    return 2;
-}
-
 }  // namespace
 
 int runExport(const std::string& path, const std::string& tmx) {
     namespace names = tiled::names;
-    if (tmx.size() < 5 || tmx.compare(tmx.size() - 4, 4, ".tmx") != 0) return fail(tmx + ": export writes a .tmx file");
+    if (tmx.size() < 5 || tmx.compare(tmx.size() - 4, 4, ".tmx") != 0) return refuse(tmx + ": export writes a .tmx file");
     const size_t slash = tmx.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : tmx.substr(0, slash + 1);
     const std::string name = tmx.substr(folder.size(), tmx.size() - folder.size() - 4);
-    if (name.empty()) return fail(tmx + ": export needs a name before .tmx");
+    if (name.empty()) return refuse(tmx + ": export needs a name before .tmx");
 
     Screen screen;
-    headless::setDesktopDepth(screen, 32);
-    if (!screen.openWindowed(nullptr, 64, 64)) return fail("cannot open the headless screen");
+    if (!openHeadlessScreen(screen, 32, 64, 64)) return refuse("cannot open the headless screen");
     CTileMap map;
     map.setColorKey(0);
     if (map.load(screen, path.c_str(), 0, 0, 64, 64) != 0) {
-        return fail(path + ": status " + std::to_string(map.status()) + ": " + map.failureReason());
+        return refuse(path + ": status " + std::to_string(map.status()) + ": " + map.failureReason());
+    }
+    // The reader takes blocks of any size; Tiled's tiles here, and import, are 16 x 16.
+    if (map.blockWidthField() != Cell || map.blockHeightField() != Cell) {
+        return refuse(path + ": the map's blocks are " + std::to_string(map.blockWidthField()) + " x " +
+                    std::to_string(map.blockHeightField()) + " pixels; export takes blocks of 16 x 16, the only size import makes");
     }
     const Level level = readLevel(map);
     const std::vector<CTileMap::AnimRecord>& records = map.animations();
@@ -244,9 +241,11 @@ int runExport(const std::string& path, const std::string& tmx) {
     std::vector<uint8_t> flagPixels[4];
     for (int f = 0; f < 4; ++f) {
         flagPixels[f].resize(Cell * Cell * 4);
+        uint8_t color[4] = {0, 0, 0, FlagAlpha[f]};
+        if (f != 0) std::copy(FlagColors[f], FlagColors[f] + 3, color);
         for (int k = 0; k < Cell * Cell; ++k) {
             bool edge = k % Cell == 0 || k % Cell == Cell - 1 || k / Cell == 0 || k / Cell == Cell - 1;
-            for (int c = 0; c < 4; ++c) flagPixels[f][size_t(4 * k + c)] = c < 3 && edge ? FlagColors[f][c] / 2 : FlagColors[f][c];
+            for (int c = 0; c < 4; ++c) flagPixels[f][size_t(4 * k + c)] = c < 3 && edge ? color[c] / 2 : color[c];
             if (edge && f != 0) flagPixels[f][size_t(4 * k + 3)] = 230;
         }
         putTile(flags, f, FlagColumns, flagPixels[f].data());
@@ -375,11 +374,11 @@ int runExport(const std::string& path, const std::string& tmx) {
     COutputFiles out;
     std::string error;
     std::string tilesPath = out.temporaryFor(folder + name + ".png", error);
-    if (tilesPath.empty() || !soft::writePngPicture(tilesPath, tiles)) return fail(error.empty() ? "cannot write " + folder + name + ".png" : error);
+    if (tilesPath.empty() || !soft::writePngPicture(tilesPath, tiles)) return refuse(error.empty() ? "cannot write " + folder + name + ".png" : error);
     std::string flagsPath = out.temporaryFor(folder + name + "-flags.png", error);
-    if (flagsPath.empty() || !soft::writePngPicture(flagsPath, flags)) return fail(error.empty() ? "cannot write " + folder + name + "-flags.png" : error);
+    if (flagsPath.empty() || !soft::writePngPicture(flagsPath, flags)) return refuse(error.empty() ? "cannot write " + folder + name + "-flags.png" : error);
     if (!out.write(folder + name + ".tsx", xmlText(tsx), error) || !out.write(tmx, xmlText(tmxDocument), error) || !out.commit(error)) {
-        return fail(error);
+        return refuse(error);
     }
     return 0;
 }

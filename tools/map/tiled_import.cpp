@@ -15,7 +15,6 @@ namespace tiled {
 
 namespace {
 
-constexpr int Cell = 16;
 constexpr int CellPixels = Cell * Cell;
 // Cells are signed 16-bit: animated cells count down from -16 in steps of 16.
 constexpr int MaxAnimationCount = 32768 / AnimRecordSize;
@@ -75,14 +74,14 @@ private:
     const Tile* tileOf(const TileRef& ref) const;
     int tileCount(int set);
     std::vector<TileRef> framesOf(const TileRef& ref, const Place& place);
-    int pictureOf(const TileRef& ref, const Place& place);
+    int pictureOf(const TileRef& ref);
     int blackPicture();
     const soft::PngPicture& image(const std::string& path, const Place& place, int& index);
     int showIndex(const Show& show);
     void scanCells();
     void readSeeds();
     void encodeGraphics(CMapWriter& writer);
-    bool encodeIndexed(CMapWriter& writer, const std::vector<int>& used);
+    void encodeIndexed(CMapWriter& writer, const std::vector<int>& used);
     // The map's colorTable property, false when it has none; a damaged one is refused.
     bool colorTableProperty(std::array<uint8_t, ColorTableSize>& bytes) const;
 
@@ -231,7 +230,7 @@ int Builder::blackPicture() {
     return black_;
 }
 
-int Builder::pictureOf(const TileRef& ref, const Place&) {
+int Builder::pictureOf(const TileRef& ref) {
     auto key = std::make_tuple(ref.set, ref.id, ref.flips);
     auto found = pictureByTile_.find(key);
     if (found != pictureByTile_.end()) return found->second;
@@ -336,7 +335,7 @@ void Builder::scanCells() {
                 show.flags |= static_cast<uint8_t>((own ? flagBits(own->properties) : 0) | (frame ? flagBits(frame->properties) : 0));
                 if (l >= RoleCount) continue;  // a flag layer draws nothing
                 bool none = frame && propertyIsTrue(frame->properties, names::NoGraphic);
-                int picture = none ? -1 : pictureOf(ref, map_.layers[size_t(layers[l])].place);
+                int picture = none ? -1 : pictureOf(ref);
                 if (l == Background) show.background = picture;
                 else show.foreground[l - 1] = picture;
             }
@@ -370,7 +369,7 @@ void Builder::readSeeds() {
     int graphics = propertyInt(map_.properties, names::Graphics, 0, 0, MaxGraphicCount, place);
     int count = graphics > 0 ? tileCount(0) : 0;
     if (graphics > count) place.fail("property graphics is " + std::to_string(graphics) + " but the first tileset has " + std::to_string(count) + " tiles");
-    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}, map_.tilesets[0].place));
+    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}));
 
     auto found = map_.properties.find(names::Blocks);
     if (found == map_.properties.end() || found->second.empty()) return;
@@ -397,7 +396,7 @@ void Builder::readSeeds() {
 
 // 8-bit graphics: the indices of one palette shared by every picture, else a colour table (the
 // map's own, when it holds every colour, or one made of the pictures' colours when they fit).
-bool Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
+void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
     bool direct = !used.empty();
     const soft::PngPicture* first = nullptr;
     for (int p : used) {
@@ -416,7 +415,7 @@ bool Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
             const Picture& picture = pictures_[size_t(p)];
             encoded_[size_t(p)].assign(picture.index.begin(), picture.index.end());
         }
-        return true;
+        return;
     }
 
     auto rgbKey = [](const uint8_t* c) { return uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]; };
@@ -462,7 +461,6 @@ bool Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
         bytes.resize(CellPixels);
         for (int k = 0; k < CellPixels; ++k) bytes[size_t(k)] = static_cast<uint8_t>(table[rgbKey(&picture.rgb[size_t(3 * k)])]);
     }
-    return true;
 }
 
 bool Builder::colorTableProperty(std::array<uint8_t, ColorTableSize>& bytes) const {

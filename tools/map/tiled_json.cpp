@@ -1,9 +1,8 @@
 // tools/map/tiled_json.cpp -- Tiled's JSON maps (.tmj) and tilesets (.tsj), read with nlohmann/json.
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 
-#include "tiled_model.h"
+#include "tiled_read.h"
 
 namespace tiled {
 
@@ -21,9 +20,7 @@ Json parse(const std::string& path, const std::string& text) {
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        size_t offset = std::min<size_t>(e.byte, text.size());
-        int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
-        Place{path, line}.fail(std::string("malformed JSON: ") + e.what());
+        Place{path, lineAt(text, e.byte)}.fail(std::string("malformed JSON: ") + e.what());
     }
 }
 
@@ -78,25 +75,25 @@ Tileset readTileset(const JsonFile& file, const Json& node, const std::string& w
     Tileset set;
     set.place = file.at(where);
     set.name = stringMember(file, node, "name", where);
-    set.tileWidth = intMember(file, node, "tilewidth", where, 0, 1, 4096, true);
-    set.tileHeight = intMember(file, node, "tileheight", where, 0, 1, 4096, true);
-    set.tileCount = intMember(file, node, "tilecount", where, 0, 0, 1 << 24);
-    set.columns = intMember(file, node, "columns", where, 0, 0, 1 << 24);
-    set.margin = intMember(file, node, "margin", where, 0, 0, 4096);
-    set.spacing = intMember(file, node, "spacing", where, 0, 0, 4096);
+    set.tileWidth = intMember(file, node, "tilewidth", where, 0, 1, MaxTileSide, true);
+    set.tileHeight = intMember(file, node, "tileheight", where, 0, 1, MaxTileSide, true);
+    set.tileCount = intMember(file, node, "tilecount", where, 0, 0, MaxTilesetCount);
+    set.columns = intMember(file, node, "columns", where, 0, 0, MaxTilesetCount);
+    set.margin = intMember(file, node, "margin", where, 0, 0, MaxTileSide);
+    set.spacing = intMember(file, node, "spacing", where, 0, 0, MaxTileSide);
     std::string image = stringMember(file, node, "image", where);
     if (!image.empty()) set.image = besideFile(file.path, image);
     const Json& tiles = arrayMember(file, node, "tiles", where);
     for (size_t i = 0; i < tiles.size(); ++i) {
         std::string at = where + ".tiles[" + std::to_string(i) + "]";
-        int id = intMember(file, tiles[i], "id", at, 0, 0, (1 << 28) - 1, true);
+        int id = intMember(file, tiles[i], "id", at, 0, 0, MaxTileId, true);
         Tile& tile = set.tiles[id];
         tile.properties = readProperties(file, tiles[i], at);
         std::string own = stringMember(file, tiles[i], "image", at);
         if (!own.empty()) tile.image = besideFile(file.path, own);
         for (const Json& f : arrayMember(file, tiles[i], "animation", at)) {
-            tile.animation.push_back(Frame{intMember(file, f, "tileid", at + ".animation", 0, 0, (1 << 28) - 1, true),
-                                           intMember(file, f, "duration", at + ".animation", 0, 0, 1 << 30, true)});
+            tile.animation.push_back(Frame{intMember(file, f, "tileid", at + ".animation", 0, 0, MaxTileId, true),
+                                           intMember(file, f, "duration", at + ".animation", 0, 0, MaxFrameDuration, true)});
         }
     }
     return set;
@@ -126,14 +123,10 @@ void readLayers(const JsonFile& file, const Json& parent, const std::string& whe
         const Json* data = member(node, "data");
         if (!data) layer.place.fail("no data");
         if (data->is_array()) {
-            if (data->size() != count) {
-                layer.place.fail("layer data holds " + std::to_string(data->size()) + " cells, the map " + std::to_string(count));
-            }
+            checkCellCount(data->size(), count, layer.place);
             layer.cells.reserve(count);
-            for (const Json& gid : *data) {
-                if (!gid.is_number_unsigned() || gid.get<uint64_t>() > 0xFFFFFFFFull) layer.place.fail("layer data holds " + gid.dump() + ", not a tile number");
-                layer.cells.push_back(static_cast<uint32_t>(gid.get<uint64_t>()));
-            }
+            // A number's JSON text is its digits; anything else (a sign, a fraction, a string) is refused.
+            for (const Json& gid : *data) layer.cells.push_back(parseGid(gid.dump(), layer.place));
         } else if (data->is_string()) {
             std::string encoding = stringMember(file, node, "encoding", at);
             layer.cells = decodeLayerData(encoding.empty() ? "csv" : encoding, stringMember(file, node, "compression", at),
@@ -154,17 +147,13 @@ Map readJsonMap(const std::string& path, const std::string& text) {
     Map map;
     map.place = Place{path};
     if (stringMember(file, root, "type", "top") != "map") map.place.fail("not a Tiled map (type is not \"map\")");
-    std::string orientation = stringMember(file, root, "orientation", "top");
-    if (orientation != "orthogonal") map.place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
     const Json* infinite = member(root, "infinite");
-    if (infinite && infinite->is_boolean() && infinite->get<bool>()) {
-        map.place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
-    }
-    map.width = intMember(file, root, "width", "top", 0, 1, 1 << 20, true);
-    map.height = intMember(file, root, "height", "top", 0, 1, 1 << 20, true);
+    checkMapKind(stringMember(file, root, "orientation", "top"), infinite && infinite->is_boolean() && infinite->get<bool>(), map.place);
+    map.width = intMember(file, root, "width", "top", 0, 1, MaxMapSide, true);
+    map.height = intMember(file, root, "height", "top", 0, 1, MaxMapSide, true);
     checkMapSize(map);
-    map.tileWidth = intMember(file, root, "tilewidth", "top", 0, 1, 4096, true);
-    map.tileHeight = intMember(file, root, "tileheight", "top", 0, 1, 4096, true);
+    map.tileWidth = intMember(file, root, "tilewidth", "top", 0, 1, MaxTileSide, true);
+    map.tileHeight = intMember(file, root, "tileheight", "top", 0, 1, MaxTileSide, true);
     map.properties = readProperties(file, root, "top");
     const Json& sets = arrayMember(file, root, "tilesets", "top");
     for (size_t i = 0; i < sets.size(); ++i) {

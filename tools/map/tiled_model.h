@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "map/map_format.h"
+
 namespace tiled {
+
+// The side of a cell in pixels: Tiled's tile size, and the block size of every map import builds.
+constexpr int Cell = 16;
 
 // A refusal: "FILE:LINE: what is wrong" (LINE left out where the library gives none).
 class Error : public std::runtime_error {
@@ -41,8 +46,6 @@ struct Tile {
     Properties properties;
     std::vector<Frame> animation;
     std::string image;  // a tile of an image collection: its own picture (resolved path)
-    int imageWidth = 0;
-    int imageHeight = 0;
 };
 
 struct Tileset {
@@ -59,11 +62,11 @@ struct Tileset {
     std::map<int, Tile> tiles;  // tiles with properties, animations or pictures of their own
 };
 
-// Tile layer cells: global tile ids with Tiled's flip bits in the top bits, 0 for an empty cell.
+// Tile layer cells: global tile ids with Tiled's flip bits in the top bits, 0 for an empty cell. The
+// fourth bit, 0x10000000, rotates hexagonal tiles only; the mask leaves it out of the id all the same.
 constexpr uint32_t FlipHorizontally = 0x80000000u;
 constexpr uint32_t FlipVertically = 0x40000000u;
 constexpr uint32_t FlipDiagonally = 0x20000000u;
-constexpr uint32_t RotateHexagonal120 = 0x10000000u;
 constexpr uint32_t GidMask = 0x0FFFFFFFu;
 
 struct Layer {
@@ -85,33 +88,10 @@ struct Map {
 };
 
 // The largest map a level can be: the map format's 16-bit pixel sizes with 16-pixel cells.
-constexpr int MaxCellsAcross = 4095;
-
-// Group layers inside groups, at most.
-constexpr int MaxGroupDepth = 64;
-// Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
-// compressed layers could otherwise inflate to gigabytes).
-void checkLayerBudget(const Map& map, size_t layers, const Place& place);
-// Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
-void checkMapSize(const Map& map);
+constexpr int MaxCellsAcross = MapPixelLimit / Cell - 1;
+static_assert(MaxCellsAcross == 4095, "docs/maps.md names this limit");
 
 // Reads a map from Tiled's XML (.tmx) or JSON (.tmj, .json) file, with its external tilesets.
 Map readMap(const std::string& path);
-Map readXmlMap(const std::string& path, const std::string& text);
-Map readJsonMap(const std::string& path, const std::string& text);
-// An external tileset (.tsx XML, or .tsj/.json JSON), its picture paths resolved.
-Tileset readTilesetFile(const std::string& path, const Place& from);
-Tileset readXmlTileset(const std::string& path, const std::string& text);
-Tileset readJsonTileset(const std::string& path, const std::string& text);
-
-// One layer's data as Tiled stores it: "csv", "base64" (compression "", "zlib" or "gzip"), into
-// exactly count cells. Anything else, or data of another size, is refused at place.
-std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
-                                      const std::string& text, size_t count, const Place& place);
-
-// A path named inside file, seen from the folder the program runs in.
-std::string besideFile(const std::string& file, const std::string& path);
-// The whole file as text; refused at from when it cannot be read or is larger than 256 MiB.
-std::string readText(const std::string& path, const Place& from);
 
 }  // namespace tiled

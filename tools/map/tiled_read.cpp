@@ -2,12 +2,13 @@
 // reader, and the layer data in CSV or base64 with zlib or gzip.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include "tiled_model.h"
+#include "kit/resources.h"
+#include "tiled_read.h"
 
 namespace tiled {
 
@@ -59,6 +60,14 @@ std::vector<uint8_t> base64Decode(const std::string& text, const Place& place) {
     return out;
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Binary layer data: four bytes a cell.
+void checkCellBytes(size_t bytes, size_t count, const Place& place) {
+    if (bytes % 4 != 0) place.fail("layer data holds " + std::to_string(bytes) + " bytes, not whole cells of 4");
+    checkCellCount(bytes / 4, count, place);
+}
+
 // Inflates into exactly size bytes; more or fewer is damaged data.
 std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t size, bool gzip, const Place& place) {
     std::vector<uint8_t> out(size + 1);
@@ -76,9 +85,7 @@ std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t s
         if (produced > size) place.fail(std::string("layer data inflates to more than the map's ") + std::to_string(size / 4) + " cells");
         place.fail(std::string("layer data is not a whole ") + kind + " stream");
     }
-    if (produced != size) {
-        place.fail("layer data holds " + std::to_string(produced / 4) + " cells, the map " + std::to_string(size / 4));
-    }
+    checkCellBytes(produced, size / 4, place);
     out.resize(size);
     return out;
 }
@@ -111,22 +118,32 @@ std::string besideFile(const std::string& file, const std::string& path) {
 }
 
 std::string readText(const std::string& path, const Place& from) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) from.fail("cannot open " + path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > MaxTextSize) from.fail(path + " is larger than 256 MiB");
-    in.seekg(0);
-    std::string text(static_cast<size_t>(size), '\0');
-    if (!in.read(&text[0], size)) from.fail("cannot read " + path);
-    return text;
+    // Only a regular file: a named pipe would wait for a writer forever, a folder is no map.
+    std::FILE* file = kit::openRegularFile(path.c_str());
+    if (!file) from.fail("cannot open " + path);
+    std::vector<uint8_t> bytes;
+    const bool read = kit::readWholeStream(file, bytes, MaxTextSize);
+    const bool damaged = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!read) from.fail(damaged ? "cannot read " + path : path + " is larger than 256 MiB");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int lineAt(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n'));
+}
+
+void checkMapKind(const std::string& orientation, bool infinite, const Place& place) {
+    if (orientation != "orthogonal") place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
+    if (infinite) place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
 }
 
 void checkMapSize(const Map& map) {
     if (map.width > MaxCellsAcross || map.height > MaxCellsAcross) {
         map.place.fail("a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                        " cells is too large: the map format's 16-bit pixel sizes hold at most " +
-                       std::to_string(MaxCellsAcross) + " cells of 16 pixels across and down");
+                       std::to_string(MaxCellsAcross) + " cells of " + std::to_string(Cell) + " pixels across and down");
     }
 }
 
@@ -147,6 +164,21 @@ Tileset readTilesetFile(const std::string& path, const Place& from) {
     return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, text);
 }
 
+uint32_t parseGid(const std::string& text, const Place& place) {
+    // A damaged file may hold a long run of digits; the message shows its start.
+    auto shown = [&text] { return text.size() > 24 ? text.substr(0, 20) + "..." : text; };
+    if (text.empty()) place.fail("layer data holds an empty entry where a tile number belongs");
+    if (text.find_first_not_of("0123456789") != std::string::npos) place.fail("layer data holds '" + shown() + "', not a tile number");
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || v > 0xFFFFFFFFull) place.fail("layer data holds '" + shown() + "', a tile number of more than 32 bits");
+    return static_cast<uint32_t>(v);
+}
+
+void checkCellCount(size_t cells, size_t count, const Place& place) {
+    if (cells != count) place.fail("layer data holds " + std::to_string(cells) + " cells, the map " + std::to_string(count));
+}
+
 std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
                                       const std::string& text, size_t count, const Place& place) {
     std::vector<uint32_t> cells;
@@ -155,23 +187,17 @@ std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::st
         cells.reserve(count);
         const char* p = text.c_str();
         while (*p) {
-            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+            while (isSpace(*p)) ++p;
             if (!*p) break;
-            if (*p < '0' || *p > '9') place.fail("CSV layer data holds '" + std::string(1, *p) + "', not a tile number");
-            char* end = nullptr;
-            errno = 0;
-            unsigned long long v = std::strtoull(p, &end, 10);
-            if (errno != 0 || v > 0xFFFFFFFFull) place.fail("CSV layer data holds a tile number above 2^32");
+            const char* start = p;
+            while (*p && *p != ',' && !isSpace(*p)) ++p;
             if (cells.size() == count) place.fail("CSV layer data holds more than the map's " + std::to_string(count) + " cells");
-            cells.push_back(static_cast<uint32_t>(v));
-            p = end;
-            while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+            cells.push_back(parseGid(std::string(start, p), place));
+            while (isSpace(*p)) ++p;
             if (*p == ',') ++p;
             else if (*p) place.fail("CSV layer data holds '" + std::string(1, *p) + "' between tile numbers");
         }
-        if (cells.size() != count) {
-            place.fail("CSV layer data holds " + std::to_string(cells.size()) + " cells, the map " + std::to_string(count));
-        }
+        checkCellCount(cells.size(), count, place);
         return cells;
     }
     if (encoding != "base64") place.fail("unknown layer encoding '" + encoding + "' (Quazo reads CSV and base64)");
@@ -180,8 +206,8 @@ std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::st
         bytes = inflateExactly(bytes, count * 4, compression == "gzip", place);
     } else if (!compression.empty()) {
         place.fail("unknown layer compression '" + compression + "' (Quazo reads zlib and gzip)");
-    } else if (bytes.size() != count * 4) {
-        place.fail("layer data holds " + std::to_string(bytes.size() / 4) + " cells, the map " + std::to_string(count));
+    } else {
+        checkCellBytes(bytes.size(), count, place);
     }
     cells.resize(count);
     for (size_t i = 0; i < count; ++i) {

@@ -1,10 +1,9 @@
 // tools/map/tiled_xml.cpp -- Tiled's XML maps (.tmx) and tilesets (.tsx), read with pugixml.
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstdlib>
 
-#include "tiled_model.h"
+#include "tiled_read.h"
 
 namespace tiled {
 
@@ -18,10 +17,7 @@ struct XmlFile {
         ptrdiff_t offset = node.offset_debug();
         return at(offset < 0 ? size_t(0) : size_t(offset));
     }
-    Place at(size_t offset) const {
-        offset = std::min(offset, text->size());
-        return Place{path, 1 + static_cast<int>(std::count(text->begin(), text->begin() + static_cast<ptrdiff_t>(offset), '\n'))};
-    }
+    Place at(size_t offset) const { return Place{path, lineAt(*text, offset)}; }
 };
 
 pugi::xml_document parse(const XmlFile& file, const std::string& rootName, pugi::xml_node& root) {
@@ -63,26 +59,26 @@ Tileset readTileset(const XmlFile& file, const pugi::xml_node& node) {
     Tileset set;
     set.place = file.at(node);
     set.name = node.attribute("name").value();
-    set.tileWidth = intAttribute(file, node, "tilewidth", 0, 1, 4096, true);
-    set.tileHeight = intAttribute(file, node, "tileheight", 0, 1, 4096, true);
-    set.tileCount = intAttribute(file, node, "tilecount", 0, 0, 1 << 24);
-    set.columns = intAttribute(file, node, "columns", 0, 0, 1 << 24);
-    set.margin = intAttribute(file, node, "margin", 0, 0, 4096);
-    set.spacing = intAttribute(file, node, "spacing", 0, 0, 4096);
+    set.tileWidth = intAttribute(file, node, "tilewidth", 0, 1, MaxTileSide, true);
+    set.tileHeight = intAttribute(file, node, "tileheight", 0, 1, MaxTileSide, true);
+    set.tileCount = intAttribute(file, node, "tilecount", 0, 0, MaxTilesetCount);
+    set.columns = intAttribute(file, node, "columns", 0, 0, MaxTilesetCount);
+    set.margin = intAttribute(file, node, "margin", 0, 0, MaxTileSide);
+    set.spacing = intAttribute(file, node, "spacing", 0, 0, MaxTileSide);
     if (pugi::xml_node image = node.child("image")) {
         if (!image.attribute("source")) file.at(image).fail("<image> without a source (Quazo reads PNG files)");
         set.image = besideFile(file.path, image.attribute("source").value());
     }
     for (pugi::xml_node t : node.children("tile")) {
-        int id = intAttribute(file, t, "id", 0, 0, (1 << 28) - 1, true);
+        int id = intAttribute(file, t, "id", 0, 0, MaxTileId, true);
         Tile& tile = set.tiles[id];
         tile.properties = readProperties(t);
         if (pugi::xml_node image = t.child("image")) {
             tile.image = besideFile(file.path, image.attribute("source").value());
         }
         for (pugi::xml_node f : t.child("animation").children("frame")) {
-            tile.animation.push_back(Frame{intAttribute(file, f, "tileid", 0, 0, (1 << 28) - 1, true),
-                                           intAttribute(file, f, "duration", 0, 0, 1 << 30, true)});
+            tile.animation.push_back(Frame{intAttribute(file, f, "tileid", 0, 0, MaxTileId, true),
+                                           intAttribute(file, f, "duration", 0, 0, MaxFrameDuration, true)});
         }
     }
     return set;
@@ -118,11 +114,11 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& ma
         if (!data.attribute("encoding")) {
             for (pugi::xml_node tile : data.children("tile")) {
                 if (layer.cells.size() == count) dataPlace.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
-                layer.cells.push_back(static_cast<uint32_t>(std::strtoul(tile.attribute("gid").value(), nullptr, 10)));
+                // Tiled writes an empty cell as <tile/>.
+                pugi::xml_attribute gid = tile.attribute("gid");
+                layer.cells.push_back(gid ? parseGid(gid.value(), dataPlace) : 0);
             }
-            if (layer.cells.size() != count) {
-                dataPlace.fail("layer data holds " + std::to_string(layer.cells.size()) + " cells, the map " + std::to_string(count));
-            }
+            checkCellCount(layer.cells.size(), count, dataPlace);
         } else {
             layer.cells = decodeLayerData(data.attribute("encoding").value(), data.attribute("compression").value(),
                                           dataText(data), count, dataPlace);
@@ -139,14 +135,12 @@ Map readXmlMap(const std::string& path, const std::string& text) {
     pugi::xml_document document = parse(file, "map", root);
     Map map;
     map.place = file.at(root);
-    std::string orientation = root.attribute("orientation").value();
-    if (orientation != "orthogonal") map.place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
-    if (root.attribute("infinite").as_int() != 0) map.place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
-    map.width = intAttribute(file, root, "width", 0, 1, 1 << 20, true);
-    map.height = intAttribute(file, root, "height", 0, 1, 1 << 20, true);
+    checkMapKind(root.attribute("orientation").value(), root.attribute("infinite").as_int() != 0, map.place);
+    map.width = intAttribute(file, root, "width", 0, 1, MaxMapSide, true);
+    map.height = intAttribute(file, root, "height", 0, 1, MaxMapSide, true);
     checkMapSize(map);
-    map.tileWidth = intAttribute(file, root, "tilewidth", 0, 1, 4096, true);
-    map.tileHeight = intAttribute(file, root, "tileheight", 0, 1, 4096, true);
+    map.tileWidth = intAttribute(file, root, "tilewidth", 0, 1, MaxTileSide, true);
+    map.tileHeight = intAttribute(file, root, "tileheight", 0, 1, MaxTileSide, true);
     map.properties = readProperties(root);
     for (pugi::xml_node node : root.children("tileset")) {
         int firstGid = intAttribute(file, node, "firstgid", 1, 1, int(GidMask), true);
