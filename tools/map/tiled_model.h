@@ -26,7 +26,8 @@ struct Place {
     std::string file;
     int line = 0;  // 0: not known
     std::string text() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
-    [[noreturn]] void fail(const std::string& what) const { throw Error(text() + ": " + what); }
+    // Without a file (the map named on the command line) the text says which file itself.
+    [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
 
 // Custom properties by name; values as Tiled writes them ("true", "8", "#ff000000", text).

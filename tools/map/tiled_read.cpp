@@ -155,7 +155,7 @@ void checkLayerBudget(const Map& map, size_t layers, const Place& place) {
 }
 
 Map readMap(const std::string& path) {
-    std::string text = readText(path, Place{"quazo-map"});
+    std::string text = readText(path, Place{});
     return looksLikeXml(path, text) ? readXmlMap(path, text) : readJsonMap(path, text);
 }
 
