@@ -265,6 +265,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 2, 6)), "smaller than 3 x 3", "a.tmx"},
         {"TooLarge", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 5000, 3)), "too large", "a.tmx"},
         {"Infinite", "a.tmx", map(std::string(good).replace(good.find("infinite=\"0\""), 12, "infinite=\"1\"")), "infinite", "a.tmx"},
+        {"Isometric", "a.tmx", map(std::string(good).replace(good.find("\"orthogonal\""), 12, "\"isometric\"")), "an isometric map", "a.tmx"},
         {"UnknownEncoding", "a.tmx", map(std::string(good).replace(good.find("encoding=\"csv\""), 14, "encoding=\"base32\"")), "unknown layer encoding 'base32'", "a.tmx:"},
         {"UnknownCompression", "a.tmx", map([] { std::string t = xmlMap("zlib"); return t.replace(t.find("\"zlib\""), 6, "\"zstd\""); }()), "unknown layer compression 'zstd'", "a.tmx:"},
         {"DamagedZlib", "a.tmx",

@@ -135,7 +135,10 @@ int lineAt(const std::string& text, size_t offset) {
 }
 
 void checkMapKind(const std::string& orientation, bool infinite, const Place& place) {
-    if (orientation != "orthogonal") place.fail("a " + orientation + " map; Quazo's maps are orthogonal");
+    if (orientation != "orthogonal") {
+        const bool vowel = !orientation.empty() && std::string("aeiou").find(orientation[0]) != std::string::npos;
+        place.fail((vowel ? "an " : "a ") + orientation + " map; Quazo's maps are orthogonal");
+    }
     if (infinite) place.fail("an infinite map; Quazo reads fixed-size maps (Map > Map Properties > Infinite off)");
 }
 
