@@ -13,6 +13,7 @@
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
 #include "support/not_a_file.h"
+#include "tools/map/tiled_map_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -192,6 +193,25 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c) ASSERT_EQ(flipped[size_t((y * 16 + x) * 3 + c)], wall[size_t((y * 16 + 15 - x) * 3 + c)]);
+}
+
+// The entry point the game shares with import: the same bytes, the files to watch, and a refusal
+// that still names the files read so far.
+TEST_F(InputFolder, ImportInMemoryNamesTheFilesItRead) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    tiled::ImportedMap imported = tiled::importMapFile(dir / "a.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile(target()));
+    EXPECT_EQ(imported.files, (std::vector<std::string>{dir / "a.tmx", dir / "meadow.tsx", dir / "meadow.png"}));
+
+    replaceIn(dir / "a.tmx", "1,1,3,3,", "1,99,3,3,");
+    imported = tiled::importMapFile(dir / "a.tmx");
+    EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(imported.bytes.empty());
+    EXPECT_NE(imported.refusal.find("a.tmx:"), std::string::npos) << imported.refusal;
+    EXPECT_EQ(imported.files.size(), 3u);
+    EXPECT_TRUE(tiled::isTiledMapName("a.tmj") && tiled::isTiledMapName("a.json") && !tiled::isTiledMapName("Map.fmp"));
 }
 
 // A tileset of distinct noise tiles, for levels that need more than the format holds.
