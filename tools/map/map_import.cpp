@@ -1,5 +1,6 @@
 // tools/map/map_import.cpp -- quazo-map import: a Tiled map made into the game's map file, checked by
 // the game's own reader before it is written.
+#include <cstdio>
 #include <new>
 
 #include "kit/screen.h"
@@ -10,8 +11,9 @@
 
 int runImport(const std::string& source, const std::string& out, int depth) {
     std::vector<uint8_t> bytes;
+    std::vector<std::string> notes;
     try {
-        bytes = tiled::buildLevel(tiled::readMap(source), depth).bytes();
+        bytes = tiled::buildLevel(tiled::readMap(source), depth, &notes).bytes();
     } catch (const tiled::Error& e) {
         return refuse(e.what());
     } catch (const std::bad_alloc&) {
@@ -19,6 +21,7 @@ int runImport(const std::string& source, const std::string& out, int depth) {
     } catch (const std::exception& e) {
         return refuse(source + ": " + e.what());
     }
+    for (const std::string& text : notes) std::fprintf(stderr, "quazo-map: %s\n", text.c_str());
     Screen screen;
     if (!openHeadlessScreen(screen, 32, 64, 64)) return refuse("cannot open the headless screen");
     CTileMap check;
