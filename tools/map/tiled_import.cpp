@@ -11,7 +11,6 @@
 #include <set>
 #include <tuple>
 
-#include "app/shell.h"
 #include "kit/soft/png.h"
 
 namespace tiled {
@@ -24,9 +23,11 @@ constexpr int MaxAnimationCount = 32768 / AnimRecordSize;
 // Distinct stacks of tile pictures composited before import gives up counting: far past what the
 // map format holds, and a bound on what one map may cost.
 constexpr size_t MaxComposites = 65536;
-// The smallest map: the game's view in cells.
-constexpr int ViewCellsAcross = DisplayWidth / Cell;
-constexpr int ViewCellsDown = DisplayHeight / Cell;
+// The smallest map: the game's view of 640 x 480 pixels (app/shell.h's display, which this library
+// stands below) in cells.
+constexpr int ViewWidth = 640, ViewHeight = 480;
+constexpr int ViewCellsAcross = ViewWidth / Cell;
+constexpr int ViewCellsDown = ViewHeight / Cell;
 
 struct TileRef {
     int set = -1;  // -1: an empty cell
@@ -813,7 +814,7 @@ CMapWriter Builder::build() {
     }
     if (map_.width < ViewCellsAcross || map_.height < ViewCellsDown) {
         map_.place.fail("a map of " + std::to_string(map_.width) + " x " + std::to_string(map_.height) + " cells is smaller than the game's view of " +
-                        std::to_string(DisplayWidth) + " x " + std::to_string(DisplayHeight) + " pixels, " + std::to_string(ViewCellsAcross) +
+                        std::to_string(ViewWidth) + " x " + std::to_string(ViewHeight) + " pixels, " + std::to_string(ViewCellsAcross) +
                         " x " + std::to_string(ViewCellsDown) + " cells, which would show what lies past its edges");
     }
     if (depth_ == 0) depth_ = propertyInt(map_.properties, names::BlockDepth, DefaultImportDepth, 8, 32, map_.place);
