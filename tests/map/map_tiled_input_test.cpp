@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,15 @@ std::string deflated(const std::string& bytes, bool gzip) {
 }
 
 // The small level: 4 x 3 cells of the meadow tileset (walls, water, grass, a flower) and one cell
-// of tree top above the actors.
-const std::vector<uint32_t> Ground = {1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9};
-const std::vector<uint32_t> Tops = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// of tree top above the actors, in the corner of a map as large as the game's view (the rest empty).
+constexpr int Across = 40, Down = 30;
+std::vector<uint32_t> inView(const std::vector<uint32_t>& corner) {
+    std::vector<uint32_t> cells(Across * Down, 0);
+    for (size_t i = 0; i < corner.size(); ++i) cells[i / 4 * Across + i % 4] = corner[i];
+    return cells;
+}
+const std::vector<uint32_t> Ground = inView({1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9});
+const std::vector<uint32_t> Tops = inView({0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 std::string cellBytes(const std::vector<uint32_t>& cells) {
     std::string bytes;
@@ -74,7 +81,7 @@ std::string cellBytes(const std::vector<uint32_t>& cells) {
 
 std::string csv(const std::vector<uint32_t>& cells) {
     std::string text = "\n";
-    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 4 == 3 ? ",\n" : ",") : "\n");
+    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % Across == Across - 1 ? ",\n" : ",") : "\n");
     return text;
 }
 
@@ -92,12 +99,12 @@ std::string xmlData(const std::vector<uint32_t>& cells, const std::string& form)
 }
 
 std::string xmlMap(const std::string& form, const std::string& tileset = "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>",
-                   int width = 4, int height = 3) {
+                   int width = Across, int height = Down) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
            "renderorder=\"right-down\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"1\">\n " + tileset +
-           "\n <layer id=\"1\" name=\"Ground\" width=\"4\" height=\"3\">\n  " + xmlData(Ground, form) +
-           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"4\" height=\"3\">\n  " + xmlData(Tops, form) +
+           "\n <layer id=\"1\" name=\"Ground\" width=\"40\" height=\"30\">\n  " + xmlData(Ground, form) +
+           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"40\" height=\"30\">\n  " + xmlData(Tops, form) +
            "\n </layer>\n</map>\n";
 }
 
@@ -112,13 +119,13 @@ std::string jsonData(const std::vector<uint32_t>& cells, const std::string& form
 
 std::string jsonMap(const std::string& form, const std::string& tileset = "{\"firstgid\":1, \"source\":\"meadow.tsx\"}") {
     auto layer = [&](int id, const char* name, const std::vector<uint32_t>& cells) {
-        return "{" + jsonData(cells, form) + ", \"height\":3, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
-               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":4, \"x\":0, \"y\":0}";
+        return "{" + jsonData(cells, form) + ", \"height\":30, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
+               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":40, \"x\":0, \"y\":0}";
     };
-    return "{ \"compressionlevel\":-1, \"height\":3, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
+    return "{ \"compressionlevel\":-1, \"height\":30, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
            layer(2, "foreground1", Tops) + "], \"nextlayerid\":3, \"nextobjectid\":1, \"orientation\":\"orthogonal\", "
            "\"renderorder\":\"right-down\", \"tiledversion\":\"1.8.2\", \"tileheight\":16, \"tilesets\":[" + tileset +
-           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":4 }\n";
+           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":40 }\n";
 }
 
 const char* const JsonTileset =
@@ -282,7 +289,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          },
          "tiles of 32 x 32 pixels", "meadow.tsx"},
         {"MapTilesOf8", "a.tmx", map(std::string(good).replace(good.find("tilewidth=\"16\""), 14, "tilewidth=\"8\"")), "the map's tiles are 8 x 16", "a.tmx"},
-        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 2, 6)), "smaller than 3 x 3", "a.tmx"},
+        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 20, 60)), "a map of 20 x 60 cells is smaller than the game's view of 640 x 480 pixels, 40 x 30 cells", "a.tmx"},
         {"TooLarge", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 5000, 3)), "too large", "a.tmx"},
         {"Infinite", "a.tmx", map(std::string(good).replace(good.find("infinite=\"0\""), 12, "infinite=\"1\"")), "infinite", "a.tmx"},
         {"Isometric", "a.tmx", map(std::string(good).replace(good.find("\"orthogonal\""), 12, "\"isometric\"")), "an isometric map", "a.tmx"},
@@ -294,7 +301,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              return t.replace(t.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
          }()),
          "not a whole zlib stream", "a.tmx:"},
-        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 1199 cells, the map 1200", "a.tmx:"},
         // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
         {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
          "'abc', not a tile number", "a.tmx:"},
@@ -302,12 +309,21 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
          "a tile number of more than 32 bits", "a.tmx:"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
-        {"LayerWithoutRole", "a.tmx",
+        {"OffsetOfHalfACell", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
+         "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},
+        {"SeeThroughAboveTheActors", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"foreground1\""), 18, "name=\"foreground1\" opacity=\"0.5\""); }()),
+         "layer 'foreground1' is above the actors and partly see-through (opacity 0.5)", "a.tmx:"},
+        {"BackgroundAboveTheActors", "a.tmx",
          map([] {
              std::string t = xmlMap("csv");
-             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"Decor\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
+             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"background\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
          }()),
-         "layer 'Decor' has no role", "a.tmx:"},
+         "layer 'background' comes after layer 'foreground1', which is above the actors", "a.tmx:"},
+        {"Parallax", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" parallaxx=\"0.5\""); }()),
+         "layer 'Ground' has a parallax factor other than 1", "a.tmx:"},
         {"AnimTypeOutOfRange", "a.tmx",
          [&](const TempDir& d) {
              writeFile(d / "a.tmx", good);
@@ -348,6 +364,107 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
     }
 }
 
+// What a folder holds: each file's bytes, a link's target, or the kind of anything else.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string& what = files[entry.path().filename().string()];
+        if (fs::is_symlink(status)) what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status)) what = readFile(entry.path().string());
+        else what = "kind " + std::to_string(int(status.type()));
+    }
+    return files;
+}
+
+// An output that is a device, a pipe, a socket or a folder, or that is one of the command's own
+// inputs, is refused and nothing changes: as root, import replaced /dev/null itself with a map
+// file, and import could write over its own tileset.
+TEST_F(InputFolder, OutputsThatAreNotRegularFilesOrAreInputsAreRefused) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string maps = out / "maps", small = dir / "small.fmp";
+    fs::rename(target(), small);
+    // The four files of an earlier export, to be left as they are.
+    ASSERT_EQ(tool("export " + small + " " + maps + "/level.tmx").code, 0);
+    using testsupport::NotAFile;
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string at;                      // what is put in the way
+        std::function<bool(const std::string&)> put;
+        const char* says;
+    };
+    auto notAFile = [](NotAFile kind) { return [kind](const std::string& path) { return testsupport::putInPlace(path, kind); }; };
+    auto linkTo = [](const std::string& to) { return [to](const std::string& path) { fs::create_symlink(to, path); return true; }; };
+    const std::string importA = "import " + (dir / "a.tmx") + " ";
+    const Case cases[] = {
+        {"ImportOntoAPipe", importA + target(), target(), notAFile(NotAFile::Pipe), "it is a named pipe, not a regular file"},
+        {"ImportOntoAFolder", importA + target(), target(), notAFile(NotAFile::Folder), "it is a folder, not a regular file"},
+        {"ImportOntoASocket", importA + target(), target(), notAFile(NotAFile::Socket), "it is a socket, not a regular file"},
+        {"ImportOntoADevice", importA + target(), target(), notAFile(NotAFile::Device), "it is a device, not a regular file"},
+        {"ImportOntoItsTileset", importA + (dir / "meadow.tsx"), "", nullptr, "it is one of the files the command reads"},
+        {"ImportThroughALinkOntoItsPicture", importA + (maps + "/pic.fmp"), maps + "/pic.fmp", linkTo(dir / "meadow.png"),
+         "it is one of the files the command reads"},
+        {"ExportWhoseLastFileIsAFolder", "export " + small + " " + maps + "/other.tmx", maps + "/other.tmx", notAFile(NotAFile::Folder),
+         "other.tmx: it is a folder"},
+        {"ExportThroughALinkOntoItsMap", "export " + small + " " + maps + "/other.tmx", maps + "/other.tsx", linkTo(small),
+         "it is one of the files the command reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.put && !c.put(c.at)) {
+            ADD_FAILURE() << "cannot put it in place (making a device needs root)";
+            continue;
+        }
+        const auto inputs = snapshot(dir.path), outputs = snapshot(maps);
+        ToolRun run = tool(c.command);
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_EQ(snapshot(dir.path), inputs);
+        EXPECT_EQ(snapshot(maps), outputs) << "changed, or a temporary file left";
+        if (!c.at.empty()) fs::remove_all(c.at);
+    }
+}
+
+// Export into a folder that is not there yet makes it (it was refused, "cannot write").
+TEST_F(InputFolder, ExportMakesTheFolderItWritesInto) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    ToolRun run = tool("export " + target() + " " + (out / "maps/new/level/level.tmx"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(snapshot(out / "maps/new/level").size(), 4u);
+}
+
+// An output that is a symbolic link is written through: its target gets the new file, atomically,
+// and the link stays, as a map author's link into a game's data folder should.
+TEST_F(InputFolder, AnOutputThatIsALinkIsWrittenThrough) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string expected = readFile(target());
+    ASSERT_TRUE(fs::create_directory(out / "data"));
+    writeFile(out / "data/Map.fmp", "the old map");
+    struct Case {
+        const char* name;
+        std::string link, to, written;
+    } cases[] = {
+        {"ToAFile", out / "maps/level.fmp", "../data/Map.fmp", out / "data/Map.fmp"},
+        {"ToAFileNotYetThere", out / "maps/new.fmp", out / "data/New.fmp", out / "data/New.fmp"},
+        {"ToALink", out / "maps/twice.fmp", "level.fmp", out / "data/Map.fmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(out / "data/Map.fmp", "the old map");
+        fs::create_symlink(c.to, c.link);
+        ToolRun run = tool("import " + (dir / "a.tmx") + " " + c.link);
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_TRUE(readFile(c.written) == expected);
+    }
+    EXPECT_EQ(snapshot(out / "data").size(), 2u) << "no temporary file left";
+}
+
 TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
     writeFile(dir / "bad.fmp", "FORM");
     // The reader takes blocks of any size; export read 4 x 4 graphics as 16 x 16, past their end.
@@ -364,8 +481,9 @@ TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
         {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
         {dir / "small-blocks.fmp", out / "maps/level.tmx", "small-blocks.fmp: the map's blocks are 4 x 4 pixels"},
         {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
-        {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
+        {"Map.fmp", out / "a-file/level.tmx", "cannot write"},
     };
+    writeFile(out / "a-file", "not a folder");
     for (const Case& c : cases) {
         ToolRun run = tool("export " + c.map + " " + c.tmx);
         EXPECT_EQ(run.code, 2) << run.out;
