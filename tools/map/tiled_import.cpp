@@ -9,7 +9,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "kit/soft/png.h"
+#include "tiled_tiles.h"
 
 namespace tiled {
 
@@ -18,20 +18,6 @@ namespace {
 constexpr int CellPixels = Cell * Cell;
 // Cells are signed 16-bit: animated cells count down from -16 in steps of 16.
 constexpr int MaxAnimationCount = 32768 / AnimRecordSize;
-
-struct TileRef {
-    int set = -1;  // -1: an empty cell
-    int id = 0;
-    uint32_t flips = 0;
-    bool empty() const { return set < 0; }
-};
-
-struct Picture {
-    int image = -1;  // the picture file it came from (its palette, for indexed pictures)
-    bool indexed = false;
-    std::array<uint8_t, CellPixels> index{};
-    std::array<uint8_t, CellPixels * 3> rgb{};
-};
 
 // What a cell shows in one frame: pictures (-1: none) and flag bits.
 struct Show {
@@ -63,20 +49,17 @@ std::string cellName(int x, int y) { return "cell (" + std::to_string(x) + ", " 
 
 class Builder {
 public:
-    Builder(const Map& map, int depth) : map_(map), depth_(depth) {}
+    Builder(const Map& map, int depth) : map_(map), depth_(depth), tiles_(map) {}
     CMapWriter build();
 
 private:
     enum Role { Background, Foreground1, Foreground2, Foreground3, RoleCount };
 
     void assignRoles();
-    TileRef resolve(uint32_t gid, const Place& place);
-    const Tile* tileOf(const TileRef& ref) const;
-    int tileCount(int set);
+    const Tile* tileOf(const TileRef& ref) const { return tiles_.tileOf(ref); }
     std::vector<TileRef> framesOf(const TileRef& ref, const Place& place);
-    int pictureOf(const TileRef& ref);
+    int pictureOf(const TileRef& ref, const TileUse& use);
     int blackPicture();
-    const soft::PngPicture& image(const std::string& path, const Place& place, int& index);
     int showIndex(const Show& show);
     void scanCells();
     void readSeeds();
@@ -90,9 +73,8 @@ private:
     std::array<int, RoleCount> roles_{{-1, -1, -1, -1}};
     std::vector<int> flagLayers_;
 
-    std::vector<soft::PngPicture> images_;
-    std::map<std::string, int> imageByPath_;
-    std::vector<Picture> pictures_;
+    TileSource tiles_;
+    std::vector<TilePicture> pictures_;
     std::map<std::tuple<int, int, uint32_t>, int> pictureByTile_;
     int black_ = -1;
 
@@ -149,77 +131,18 @@ void Builder::assignRoles() {
     if (roles_[Background] < 0 && roles_[Foreground1] < 0 && flagLayers_.empty()) map_.place.fail("no tile layer");
 }
 
-TileRef Builder::resolve(uint32_t gid, const Place& place) {
-    TileRef ref;
-    uint32_t number = gid & GidMask;
-    if (number == 0) return ref;
-    int best = -1;
-    for (int i = 0; i < int(map_.tilesets.size()); ++i) {
-        if (uint32_t(map_.tilesets[size_t(i)].firstGid) <= number &&
-            (best < 0 || map_.tilesets[size_t(i)].firstGid > map_.tilesets[size_t(best)].firstGid)) {
-            best = i;
-        }
-    }
-    if (best < 0) place.fail("tile number " + std::to_string(number) + " belongs to no tileset");
-    const Tileset& set = map_.tilesets[size_t(best)];
-    if (set.tileWidth != Cell || set.tileHeight != Cell) {
-        set.place.fail("tileset '" + set.name + "' has tiles of " + std::to_string(set.tileWidth) + " x " +
-                       std::to_string(set.tileHeight) + " pixels; Quazo's cells are 16 x 16");
-    }
-    ref.set = best;
-    ref.id = int(number - uint32_t(set.firstGid));
-    ref.flips = gid & (FlipHorizontally | FlipVertically | FlipDiagonally);
-    if (ref.id >= tileCount(best)) {
-        place.fail("tile number " + std::to_string(number) + " is tile " + std::to_string(ref.id) + " of tileset '" +
-                   set.name + "', which has " + std::to_string(tileCount(best)));
-    }
-    return ref;
-}
-
-const Tile* Builder::tileOf(const TileRef& ref) const {
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    auto found = set.tiles.find(ref.id);
-    return found == set.tiles.end() ? nullptr : &found->second;
-}
-
-int Builder::tileCount(int index) {
-    const Tileset& set = map_.tilesets[size_t(index)];
-    if (set.image.empty()) return set.tiles.empty() ? 0 : set.tiles.rbegin()->first + 1;
-    if (set.tileCount > 0) return set.tileCount;
-    int ignored = 0;
-    const soft::PngPicture& png = image(set.image, set.place, ignored);
-    int across = (png.width - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    int down = (png.height - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    return std::max(0, across) * std::max(0, down);
-}
-
 std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
     const Tile* tile = tileOf(ref);
     if (!tile || tile->animation.empty()) return {ref};
     std::vector<TileRef> frames;
     for (const Frame& frame : tile->animation) {
-        if (frame.tileId >= tileCount(ref.set)) {
+        if (frame.tileId >= tiles_.tileCount(ref.set)) {
             place.fail("the animation of tile " + std::to_string(ref.id) + " of tileset '" + map_.tilesets[size_t(ref.set)].name +
                        "' names tile " + std::to_string(frame.tileId) + ", which the tileset does not have");
         }
         frames.push_back(TileRef{ref.set, frame.tileId, ref.flips});
     }
     return frames;
-}
-
-const soft::PngPicture& Builder::image(const std::string& path, const Place& place, int& index) {
-    auto found = imageByPath_.find(path);
-    if (found != imageByPath_.end()) {
-        index = found->second;
-        return images_[size_t(index)];
-    }
-    soft::PngPicture png;
-    std::string error;
-    if (!soft::readPngPicture(path, png, error)) place.fail("tileset picture " + path + ": " + error);
-    index = int(images_.size());
-    images_.push_back(std::move(png));
-    imageByPath_[path] = index;
-    return images_.back();
 }
 
 int Builder::blackPicture() {
@@ -230,54 +153,12 @@ int Builder::blackPicture() {
     return black_;
 }
 
-int Builder::pictureOf(const TileRef& ref) {
+int Builder::pictureOf(const TileRef& ref, const TileUse& use) {
     auto key = std::make_tuple(ref.set, ref.id, ref.flips);
     auto found = pictureByTile_.find(key);
     if (found != pictureByTile_.end()) return found->second;
-
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    int imageIndex = -1, x0 = 0, y0 = 0;
-    const soft::PngPicture* png = nullptr;
-    if (!set.image.empty()) {
-        png = &image(set.image, set.place, imageIndex);
-        int columns = set.columns > 0 ? set.columns : std::max(1, (png->width - 2 * set.margin + set.spacing) / (Cell + set.spacing));
-        x0 = set.margin + (ref.id % columns) * (Cell + set.spacing);
-        y0 = set.margin + (ref.id / columns) * (Cell + set.spacing);
-        if (x0 + Cell > png->width || y0 + Cell > png->height) {
-            set.place.fail("tile " + std::to_string(ref.id) + " lies outside the tileset picture " + set.image);
-        }
-    } else {
-        const Tile* tile = tileOf(ref);
-        if (!tile || tile->image.empty()) set.place.fail("tile " + std::to_string(ref.id) + " of tileset '" + set.name + "' has no picture");
-        png = &image(tile->image, set.place, imageIndex);
-        if (png->width != Cell || png->height != Cell) {
-            set.place.fail("tile picture " + tile->image + " is " + std::to_string(png->width) + " x " +
-                           std::to_string(png->height) + " pixels; Quazo's cells are 16 x 16");
-        }
-    }
-    Picture picture;
-    picture.image = imageIndex;
-    picture.indexed = png->indexed;
-    for (int y = 0; y < Cell; ++y) {
-        for (int x = 0; x < Cell; ++x) {
-            // Tiled flips the diagonal first, then horizontally, then vertically.
-            int u = x, v = y;
-            if (ref.flips & FlipVertically) v = Cell - 1 - v;
-            if (ref.flips & FlipHorizontally) u = Cell - 1 - u;
-            if (ref.flips & FlipDiagonally) std::swap(u, v);
-            size_t from = size_t(y0 + v) * size_t(png->width) + size_t(x0 + u);
-            uint8_t* rgb = &picture.rgb[size_t(y * Cell + x) * 3];
-            if (png->indexed) {
-                uint8_t index = png->pixels[from];
-                picture.index[size_t(y * Cell + x)] = index;
-                std::memcpy(rgb, &png->palette[3u * index], 3);
-            } else if (png->pixels[4 * from + 3] != 0) {
-                std::memcpy(rgb, &png->pixels[4 * from], 3);
-            }  // a transparent pixel is black, the game's transparent colour
-        }
-    }
     int index = int(pictures_.size());
-    pictures_.push_back(picture);
+    pictures_.push_back(tiles_.picture(ref, use));
     pictureByTile_[key] = index;
     return index;
 }
@@ -305,7 +186,8 @@ void Builder::scanCells() {
         int animatedLayer = -1;
         for (size_t l = 0; l < layers.size(); ++l) {
             gids[l] = layers[l] < 0 ? 0 : map_.layers[size_t(layers[l])].cells[i];
-            tiles[l] = gids[l] == 0 ? TileRef{} : resolve(gids[l], map_.layers[size_t(layers[l])].place);
+            const TileUse use{layers[l] < 0 ? nullptr : &map_.layers[size_t(layers[l])], x, y};
+            tiles[l] = gids[l] == 0 ? TileRef{} : tiles_.resolve(gids[l], use);
             frames[l] = tiles[l].empty() ? std::vector<TileRef>{TileRef{}} : framesOf(tiles[l], map_.layers[size_t(layers[l])].place);
             const Tile* tile = tiles[l].empty() ? nullptr : tileOf(tiles[l]);
             if (!tile || tile->animation.empty()) continue;
@@ -335,7 +217,7 @@ void Builder::scanCells() {
                 show.flags |= static_cast<uint8_t>((own ? flagBits(own->properties) : 0) | (frame ? flagBits(frame->properties) : 0));
                 if (l >= RoleCount) continue;  // a flag layer draws nothing
                 bool none = frame && propertyIsTrue(frame->properties, names::NoGraphic);
-                int picture = none ? -1 : pictureOf(ref);
+                int picture = none ? -1 : pictureOf(ref, TileUse{&map_.layers[size_t(layers[l])], x, y});
                 if (l == Background) show.background = picture;
                 else show.foreground[l - 1] = picture;
             }
@@ -367,9 +249,9 @@ void Builder::readSeeds() {
     if (map_.tilesets.empty()) return;
     const Place& place = map_.place;
     int graphics = propertyInt(map_.properties, names::Graphics, 0, 0, MaxGraphicCount, place);
-    int count = graphics > 0 ? tileCount(0) : 0;
+    int count = graphics > 0 ? tiles_.tileCount(0) : 0;
     if (graphics > count) place.fail("property graphics is " + std::to_string(graphics) + " but the first tileset has " + std::to_string(count) + " tiles");
-    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}));
+    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}, TileUse{}));
 
     auto found = map_.properties.find(names::Blocks);
     if (found == map_.properties.end() || found->second.empty()) return;
@@ -400,9 +282,9 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
     bool direct = !used.empty();
     const soft::PngPicture* first = nullptr;
     for (int p : used) {
-        const Picture& picture = pictures_[size_t(p)];
+        const TilePicture& picture = pictures_[size_t(p)];
         if (picture.image < 0) continue;  // the black of empty cells is index 0 in every table
-        const soft::PngPicture& png = images_[size_t(picture.image)];
+        const soft::PngPicture& png = tiles_.imageAt(picture.image);
         if (!picture.indexed) direct = false;
         else if (!first) first = &png;
         else if (png.paletteSize != first->paletteSize || png.palette != first->palette) direct = false;
@@ -412,7 +294,7 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
             writer.setColor(i, i < first->paletteSize ? MapRgb{first->palette[3u * i], first->palette[3u * i + 1], first->palette[3u * i + 2]} : MapRgb{});
         }
         for (int p : used) {
-            const Picture& picture = pictures_[size_t(p)];
+            const TilePicture& picture = pictures_[size_t(p)];
             encoded_[size_t(p)].assign(picture.index.begin(), picture.index.end());
         }
         return;
@@ -426,7 +308,7 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
         for (int i = 255; i >= 0; --i) table[rgbKey(&bytes[size_t(3 * i)])] = i;  // the first index of a colour
         fromProperty = true;
         for (int p : used) {
-            const Picture& picture = pictures_[size_t(p)];
+            const TilePicture& picture = pictures_[size_t(p)];
             for (int k = 0; k < CellPixels && fromProperty; ++k) fromProperty = table.count(rgbKey(&picture.rgb[size_t(3 * k)])) != 0;
         }
         if (fromProperty) {
@@ -440,7 +322,7 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
         table[0] = 0;
         std::vector<uint32_t> colors = {0};
         for (int p : used) {
-            const Picture& picture = pictures_[size_t(p)];
+            const TilePicture& picture = pictures_[size_t(p)];
             for (int k = 0; k < CellPixels; ++k) {
                 uint32_t c = rgbKey(&picture.rgb[size_t(3 * k)]);
                 if (table.emplace(c, int(colors.size())).second) colors.push_back(c);
@@ -456,7 +338,7 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
         }
     }
     for (int p : used) {
-        const Picture& picture = pictures_[size_t(p)];
+        const TilePicture& picture = pictures_[size_t(p)];
         std::vector<uint8_t>& bytes = encoded_[size_t(p)];
         bytes.resize(CellPixels);
         for (int k = 0; k < CellPixels; ++k) bytes[size_t(k)] = static_cast<uint8_t>(table[rgbKey(&picture.rgb[size_t(3 * k)])]);
