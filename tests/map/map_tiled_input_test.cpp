@@ -13,6 +13,7 @@
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
 #include "support/not_a_file.h"
+#include "tools/map/tiled_map_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -239,6 +240,25 @@ TEST_F(InputFolder, OnePictureUnderManyNamesIsDecodedOnce) {
     writeFile(dir / "a.tmx", xmlMap("csv", oneTileTilesets(names)));
     ToolRun run = import("a.tmx");
     EXPECT_EQ(run.code, 0) << run.out;
+}
+
+// The entry point the game shares with import: the same bytes, the files to watch, and a refusal
+// that still names the files read so far.
+TEST_F(InputFolder, ImportInMemoryNamesTheFilesItRead) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    tiled::ImportedMap imported = tiled::importMapFile(dir / "a.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile(target()));
+    EXPECT_EQ(imported.files, (std::vector<std::string>{dir / "a.tmx", dir / "meadow.tsx", dir / "meadow.png"}));
+
+    replaceIn(dir / "a.tmx", "1,1,3,3,", "1,99,3,3,");
+    imported = tiled::importMapFile(dir / "a.tmx");
+    EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(imported.bytes.empty());
+    EXPECT_NE(imported.refusal.find("a.tmx:"), std::string::npos) << imported.refusal;
+    EXPECT_EQ(imported.files.size(), 3u);
+    EXPECT_TRUE(tiled::isTiledMapName("a.tmj") && tiled::isTiledMapName("a.json") && !tiled::isTiledMapName("Map.fmp"));
 }
 
 // A tileset of distinct noise tiles, for levels that need more than the format holds.
