@@ -17,7 +17,8 @@ int runImport(const std::string& source, const std::string& out, int depth) {
     if (check.loadFromMemory(screen, bytes.data(), bytes.size(), 0, 0, 64, 64) != 0) {
         return refuse(source + ": the map made from it is refused by the game: " + check.failureReason());
     }
-    COutputFiles files;
+    // The map file may not replace the Tiled map or one of its tilesets or pictures.
+    COutputFiles files(imported.files);
     std::string error;
     if (!files.write(out, std::string(bytes.begin(), bytes.end()), error) || !files.commit(error)) return refuse(error);
     return 0;
