@@ -62,9 +62,15 @@ std::string deflated(const std::string& bytes, bool gzip) {
 }
 
 // The small level: 4 x 3 cells of the meadow tileset (walls, water, grass, a flower) and one cell
-// of tree top above the actors.
-const std::vector<uint32_t> Ground = {1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9};
-const std::vector<uint32_t> Tops = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// of tree top above the actors, in the corner of a map as large as the game's view (the rest empty).
+constexpr int Across = 40, Down = 30;
+std::vector<uint32_t> inView(const std::vector<uint32_t>& corner) {
+    std::vector<uint32_t> cells(Across * Down, 0);
+    for (size_t i = 0; i < corner.size(); ++i) cells[i / 4 * Across + i % 4] = corner[i];
+    return cells;
+}
+const std::vector<uint32_t> Ground = inView({1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9});
+const std::vector<uint32_t> Tops = inView({0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 std::string cellBytes(const std::vector<uint32_t>& cells) {
     std::string bytes;
@@ -75,7 +81,7 @@ std::string cellBytes(const std::vector<uint32_t>& cells) {
 
 std::string csv(const std::vector<uint32_t>& cells) {
     std::string text = "\n";
-    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 4 == 3 ? ",\n" : ",") : "\n");
+    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % Across == Across - 1 ? ",\n" : ",") : "\n");
     return text;
 }
 
@@ -93,12 +99,12 @@ std::string xmlData(const std::vector<uint32_t>& cells, const std::string& form)
 }
 
 std::string xmlMap(const std::string& form, const std::string& tileset = "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>",
-                   int width = 4, int height = 3) {
+                   int width = Across, int height = Down) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
            "renderorder=\"right-down\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"1\">\n " + tileset +
-           "\n <layer id=\"1\" name=\"Ground\" width=\"4\" height=\"3\">\n  " + xmlData(Ground, form) +
-           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"4\" height=\"3\">\n  " + xmlData(Tops, form) +
+           "\n <layer id=\"1\" name=\"Ground\" width=\"40\" height=\"30\">\n  " + xmlData(Ground, form) +
+           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"40\" height=\"30\">\n  " + xmlData(Tops, form) +
            "\n </layer>\n</map>\n";
 }
 
@@ -113,13 +119,13 @@ std::string jsonData(const std::vector<uint32_t>& cells, const std::string& form
 
 std::string jsonMap(const std::string& form, const std::string& tileset = "{\"firstgid\":1, \"source\":\"meadow.tsx\"}") {
     auto layer = [&](int id, const char* name, const std::vector<uint32_t>& cells) {
-        return "{" + jsonData(cells, form) + ", \"height\":3, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
-               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":4, \"x\":0, \"y\":0}";
+        return "{" + jsonData(cells, form) + ", \"height\":30, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
+               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":40, \"x\":0, \"y\":0}";
     };
-    return "{ \"compressionlevel\":-1, \"height\":3, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
+    return "{ \"compressionlevel\":-1, \"height\":30, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
            layer(2, "foreground1", Tops) + "], \"nextlayerid\":3, \"nextobjectid\":1, \"orientation\":\"orthogonal\", "
            "\"renderorder\":\"right-down\", \"tiledversion\":\"1.8.2\", \"tileheight\":16, \"tilesets\":[" + tileset +
-           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":4 }\n";
+           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":40 }\n";
 }
 
 const char* const JsonTileset =
@@ -337,7 +343,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          },
          "tiles of 32 x 32 pixels", "meadow.tsx"},
         {"MapTilesOf8", "a.tmx", map(std::string(good).replace(good.find("tilewidth=\"16\""), 14, "tilewidth=\"8\"")), "the map's tiles are 8 x 16", "a.tmx"},
-        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 2, 6)), "smaller than 3 x 3", "a.tmx"},
+        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 20, 60)), "a map of 20 x 60 cells is smaller than the game's view of 640 x 480 pixels, 40 x 30 cells", "a.tmx"},
         {"TooLarge", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 5000, 3)), "too large", "a.tmx"},
         {"Infinite", "a.tmx", map(std::string(good).replace(good.find("infinite=\"0\""), 12, "infinite=\"1\"")), "infinite", "a.tmx"},
         {"Isometric", "a.tmx", map(std::string(good).replace(good.find("\"orthogonal\""), 12, "\"isometric\"")), "an isometric map", "a.tmx"},
@@ -349,7 +355,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              return t.replace(t.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
          }()),
          "not a whole zlib stream", "a.tmx:"},
-        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 1199 cells, the map 1200", "a.tmx:"},
         // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
         {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
          "'abc', not a tile number", "a.tmx:"},
@@ -379,12 +385,21 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          "a picture of 128 x 32 after 67108864 pixels of others: the pictures of one import hold at most 67108864 pixels in all",
          "meadow.png"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
-        {"LayerWithoutRole", "a.tmx",
+        {"OffsetOfHalfACell", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
+         "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},
+        {"SeeThroughAboveTheActors", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"foreground1\""), 18, "name=\"foreground1\" opacity=\"0.5\""); }()),
+         "layer 'foreground1' is above the actors and partly see-through (opacity 0.5)", "a.tmx:"},
+        {"BackgroundAboveTheActors", "a.tmx",
          map([] {
              std::string t = xmlMap("csv");
-             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"Decor\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
+             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"background\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
          }()),
-         "layer 'Decor' has no role", "a.tmx:"},
+         "layer 'background' comes after layer 'foreground1', which is above the actors", "a.tmx:"},
+        {"Parallax", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" parallaxx=\"0.5\""); }()),
+         "layer 'Ground' has a parallax factor other than 1", "a.tmx:"},
         {"AnimTypeOutOfRange", "a.tmx",
          [&](const TempDir& d) {
              writeFile(d / "a.tmx", good);

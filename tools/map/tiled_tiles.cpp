@@ -161,13 +161,17 @@ TilePicture TileSource::picture(const TileRef& ref, const TileUse& use) {
             if (ref.flips & FlipDiagonally) std::swap(u, v);
             const size_t from = size_t(y0 + v) * size_t(png->width) + size_t(x0 + u);
             uint8_t* rgb = &picture.rgb[size_t(y * Cell + x) * 3];
+            uint8_t& alpha = picture.alpha[size_t(y * Cell + x)];
             if (png->indexed) {
                 const uint8_t index = png->pixels[from];
                 picture.index[size_t(y * Cell + x)] = index;
                 std::memcpy(rgb, &png->palette[3u * index], 3);
-            } else if (png->pixels[4 * from + 3] != 0) {
-                std::memcpy(rgb, &png->pixels[4 * from], 3);
+                alpha = 255;
+            } else {
+                alpha = png->pixels[4 * from + 3];
+                if (alpha != 0) std::memcpy(rgb, &png->pixels[4 * from], 3);
             }  // a transparent pixel is black, the game's transparent colour
+            picture.opaque = picture.opaque && alpha == 255;
         }
     }
     return picture;

@@ -35,8 +35,10 @@ struct TileUse {
 struct TilePicture {
     int image = -1;  // the picture file it came from (its palette, for indexed pictures); -1: black
     bool indexed = false;
+    bool opaque = true;  // every pixel's alpha is 255
     std::array<uint8_t, Cell * Cell> index{};
-    std::array<uint8_t, Cell * Cell * 3> rgb{};
+    std::array<uint8_t, Cell * Cell * 3> rgb{};  // a transparent pixel is black
+    std::array<uint8_t, Cell * Cell> alpha{};
 };
 
 class TileSource {
