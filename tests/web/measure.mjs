@@ -57,7 +57,9 @@ async function browserRun(browser, server, query, bench) {
   }
 }
 
-const download = ['quazo.wasm', 'quazo.js'].reduce((sum, name) => sum + statSync(join(distDir, name)).size, 0);
+// The shipped program's download, not the tests' (which carries the probes).
+const shippedDir = process.env.QUAZO_WEB_SHIPPED_DIST || distDir;
+const download = ['quazo.wasm', 'quazo.js'].reduce((sum, name) => sum + statSync(join(shippedDir, name)).size, 0);
 console.log(`download: quazo.wasm + quazo.js = ${download} bytes (limit ${DownloadLimit})`);
 
 let native = Infinity;
