@@ -169,6 +169,9 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
         {"XmlTileElements", "a.tmx", [] { return xmlMap("xml"); }},
         {"XmlEmbeddedTileset", "a.tmx", [&] { return xmlMap("csv", "<tileset firstgid=\"1\" " + embedded); }},
         {"XmlJsonTileset", "a.tmx", [] { return xmlMap("zlib", "<tileset firstgid=\"1\" source=\"meadow.tsj\"/>"); }},
+        // A gid belongs to the tileset of the highest first gid at or below it, wherever it is listed.
+        {"XmlTilesetsOutOfOrder", "a.tmx",
+         [] { return xmlMap("csv", "<tileset firstgid=\"17\" source=\"meadow.tsx\"/>\n <tileset firstgid=\"1\" source=\"meadow.tsx\"/>"); }},
         {"JsonArray", "a.tmj", [] { return jsonMap("array"); }},
         {"JsonZlib", "a.json", [] { return jsonMap("zlib"); }},
         {"JsonGzipEmbeddedTileset", "a.tmj", [] { return jsonMap("gzip", std::string("{\"firstgid\":1, ") + JsonTileset + "}"); }},
@@ -200,6 +203,50 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c) ASSERT_EQ(flipped[size_t((y * 16 + x) * 3 + c)], wall[size_t((y * 16 + 15 - x) * 3 + c)]);
+}
+
+// A palette PNG of side x side pixels of one bit each: a file of a few kilobytes for a picture that
+// decodes to side * side bytes.
+void largePicture(const std::string& path, uint32_t side) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int k = 3; k >= 0; --k) out += char(v >> (8 * k));
+    };
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        be32(png, uint32_t(data.size()));
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
+    be32(header, side);
+    be32(header, side);
+    chunk("IHDR", header + std::string("\x01\x03\x00\x00\x00", 5));
+    chunk("PLTE", "\x20\x40\x60\x80\xa0\xc0");
+    chunk("IDAT", deflated(std::string(size_t(side) * (1 + side / 8), '\0'), false));
+    chunk("IEND", "");
+    writeFile(path, png);
+}
+
+// A tileset of one tile, named by the map with a tileset of its own per picture name.
+std::string oneTileTilesets(const std::vector<std::string>& pictures) {
+    std::string text;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        text += "<tileset firstgid=\"" + std::to_string(i + 1) + "\" name=\"t" + std::to_string(i) +
+                "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\"><image source=\"" + pictures[i] + "\"/></tileset>\n ";
+    }
+    return text;
+}
+
+TEST_F(InputFolder, OnePictureUnderManyNamesIsDecodedOnce) {
+    // The picture alone fills the budget of an import: a second decoding of it would be refused.
+    largePicture(dir / "large.png", 8192);
+    fs::create_symlink("large.png", dir / "link.png");
+    std::vector<std::string> names = {"large.png", "link.png"};
+    for (std::string name = "large.png"; names.size() < 12;) names.push_back(name = "./" + name);
+    writeFile(dir / "a.tmx", xmlMap("csv", oneTileTilesets(names)));
+    ToolRun run = import("a.tmx");
+    EXPECT_EQ(run.code, 0) << run.out;
 }
 
 // The entry point the game shares with import: the same bytes, the files to watch, and a refusal
@@ -264,6 +311,13 @@ struct Damage {
 TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
     auto map = [](const std::string& text) { return [text](const TempDir& d) { writeFile(d / "a.tmx", text); }; };
     const std::string good = xmlMap("csv");
+    // Tiles of 16 with a spacing of 4096, tilecount and columns of 2^24: each in range, but the tile's
+    // place in the picture is no int. The first cell shows the given gid.
+    auto wide = [](uint32_t gid) {
+        std::string t = xmlMap("csv", "<tileset firstgid=\"1\" name=\"wide\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"16777216\" "
+                                      "columns=\"16777216\" spacing=\"4096\"><image source=\"meadow.png\"/></tileset>");
+        return t.replace(t.find("1,1,3,3,"), 8, std::to_string(gid) + ",1,3,3,");
+    };
     const Damage cases[] = {
         {"MalformedXml", "a.tmx", map(good.substr(0, good.size() / 2)), "malformed XML", "a.tmx:"},
         {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
@@ -308,6 +362,28 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"GidOfTwentyDigits", "a.tmx",
          map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
          "a tile number of more than 32 bits", "a.tmx:"},
+        // Signal 11: the tile's x wrapped to -2^31.
+        {"TileRectangleWrapsInInt", "a.tmx", map(wide(8878217)),
+         "cell (0, 0) of layer 'Ground' shows tile 8878216 of tileset 'wide'",
+         "a.tmx:"},
+        // Exit 0, the tile's pixels read from 16 bytes before the picture.
+        {"TileRectangleWrapsBeforeThePicture", "a.tmx", map(wide(16711936)), "shows tile 16711935 of tileset 'wide'", "a.tmx:"},
+        {"TilePastThePictureEdge", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             replaceIn(d / "meadow.tsx", "columns=\"8\"", "columns=\"8\" margin=\"1\"");
+         },
+         "cell (1, 0) of layer 'foreground1' shows tile 7 of tileset 'meadow' (", "a.tmx:"},
+        // Each picture is counted once however it is named, and all of them within one budget.
+        {"PicturesOverTheBudget", "a.tmx",
+         [](const TempDir& d) {
+             largePicture(d / "large.png", 8192);
+             std::vector<std::string> names = {"large.png", "./large.png"};
+             names.resize(12, "meadow.png");
+             writeFile(d / "a.tmx", xmlMap("csv", oneTileTilesets(names)));
+         },
+         "a picture of 128 x 32 after 67108864 pixels of others: the pictures of one import hold at most 67108864 pixels in all",
+         "meadow.png"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
         {"OffsetOfHalfACell", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
@@ -350,17 +426,20 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          },
          "colours; an 8-bit map holds 256", "a.tmx", "--depth 8"},
     };
+    const std::string before = "the map that was there";
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
         for (const char* name : {"meadow.tsx", "meadow.png"}) fs::copy_file(dir / name, d / name);
         c.make(d);
+        writeFile(target(), before);
         ToolRun run = tool("import " + (d / c.file) + " " + target() + (c.options[0] ? std::string(" ") + c.options : ""));
         EXPECT_EQ(run.code, 2) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(c.names), std::string::npos) << run.out;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-        EXPECT_TRUE(fs::is_empty(out.path + "/maps")) << "a file was left behind";
+        EXPECT_EQ(readFile(target()), before) << "the output was changed";
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path + "/maps"), fs::directory_iterator()), 1) << "a file was left behind";
     }
 }
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <tuple>
 
-#include "kit/soft/png.h"
+#include "tiled_tiles.h"
 
 namespace tiled {
 
@@ -29,21 +29,8 @@ constexpr int ViewWidth = 640, ViewHeight = 480;
 constexpr int ViewCellsAcross = ViewWidth / Cell;
 constexpr int ViewCellsDown = ViewHeight / Cell;
 
-struct TileRef {
-    int set = -1;  // -1: an empty cell
-    int id = 0;
-    uint32_t flips = 0;
-    bool empty() const { return set < 0; }
-};
-
-struct Picture {
-    int image = -1;  // the picture file it came from (its palette, for indexed pictures)
-    bool indexed = false;
+struct Picture : TilePicture {
     bool composite = false;  // made from several layers, or a layer's opacity or tint: no indices of its own
-    bool opaque = true;      // every pixel's alpha is 255
-    std::array<uint8_t, CellPixels> index{};
-    std::array<uint8_t, CellPixels * 3> rgb{};  // a transparent pixel is black
-    std::array<uint8_t, CellPixels> alpha{};
 };
 
 // Where a tile layer goes: the background under the actors, one of the foregrounds, or only flags.
@@ -67,6 +54,7 @@ struct Style {
 struct Entry {
     TileRef ref;
     int style = 0;
+    TileUse use;  // the cell and layer, for a refusal
     auto key() const { return std::make_tuple(ref.set, ref.id, ref.flips, style); }
 };
 
@@ -147,7 +135,7 @@ bool covers(const Shape& shape, double u, double v) {
 
 class Builder {
 public:
-    Builder(const Map& map, int depth, std::vector<std::string>* notes) : map_(map), depth_(depth), notes_(notes) {}
+    Builder(const Map& map, int depth, std::vector<std::string>* notes) : map_(map), depth_(depth), notes_(notes), tiles_(map) {}
     CMapWriter build();
 
 private:
@@ -158,13 +146,10 @@ private:
     void note(const std::string& text) {
         if (notes_) notes_->push_back(map_.place.file.empty() ? text : map_.place.file + ": " + text);
     }
-    TileRef resolve(uint32_t gid, const Place& place);
-    const Tile* tileOf(const TileRef& ref) const;
-    int tileCount(int set);
+    const Tile* tileOf(const TileRef& ref) const { return tiles_.tileOf(ref); }
     std::vector<TileRef> framesOf(const TileRef& ref, const Place& place);
-    int pictureOf(const TileRef& ref);
+    int pictureOf(const TileRef& ref, const TileUse& use);
     int blackPicture();
-    const soft::PngPicture& image(const std::string& path, const Place& place, int& index);
     int showIndex(const Show& show);
     void scanCells();
     void readSeeds();
@@ -182,8 +167,7 @@ private:
     std::vector<std::string> smallShapes_;  // tiles whose shapes cover too little to stop anyone
     std::map<std::pair<bool, std::vector<std::tuple<int, int, uint32_t, int>>>, int> compositeByStack_;
 
-    std::vector<soft::PngPicture> images_;
-    std::map<std::string, int> imageByPath_;
+    TileSource tiles_;
     std::vector<Picture> pictures_;
     std::map<std::tuple<int, int, uint32_t>, int> pictureByTile_;
     int black_ = -1;
@@ -273,77 +257,18 @@ void Builder::assignLayers() {
     if (uses_.empty()) map_.place.fail(hidden.empty() ? "no tile layer" : "no tile layer that is shown (hidden layers are left out)");
 }
 
-TileRef Builder::resolve(uint32_t gid, const Place& place) {
-    TileRef ref;
-    uint32_t number = gid & GidMask;
-    if (number == 0) return ref;
-    int best = -1;
-    for (int i = 0; i < int(map_.tilesets.size()); ++i) {
-        if (uint32_t(map_.tilesets[size_t(i)].firstGid) <= number &&
-            (best < 0 || map_.tilesets[size_t(i)].firstGid > map_.tilesets[size_t(best)].firstGid)) {
-            best = i;
-        }
-    }
-    if (best < 0) place.fail("tile number " + std::to_string(number) + " belongs to no tileset");
-    const Tileset& set = map_.tilesets[size_t(best)];
-    if (set.tileWidth != Cell || set.tileHeight != Cell) {
-        set.place.fail("tileset '" + set.name + "' has tiles of " + std::to_string(set.tileWidth) + " x " +
-                       std::to_string(set.tileHeight) + " pixels; Quazo's cells are 16 x 16");
-    }
-    ref.set = best;
-    ref.id = int(number - uint32_t(set.firstGid));
-    ref.flips = gid & (FlipHorizontally | FlipVertically | FlipDiagonally);
-    if (ref.id >= tileCount(best)) {
-        place.fail("tile number " + std::to_string(number) + " is tile " + std::to_string(ref.id) + " of tileset '" +
-                   set.name + "', which has " + std::to_string(tileCount(best)));
-    }
-    return ref;
-}
-
-const Tile* Builder::tileOf(const TileRef& ref) const {
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    auto found = set.tiles.find(ref.id);
-    return found == set.tiles.end() ? nullptr : &found->second;
-}
-
-int Builder::tileCount(int index) {
-    const Tileset& set = map_.tilesets[size_t(index)];
-    if (set.image.empty()) return set.tiles.empty() ? 0 : set.tiles.rbegin()->first + 1;
-    if (set.tileCount > 0) return set.tileCount;
-    int ignored = 0;
-    const soft::PngPicture& png = image(set.image, set.place, ignored);
-    int across = (png.width - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    int down = (png.height - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    return std::max(0, across) * std::max(0, down);
-}
-
 std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
     const Tile* tile = tileOf(ref);
     if (!tile || tile->animation.empty()) return {ref};
     std::vector<TileRef> frames;
     for (const Frame& frame : tile->animation) {
-        if (frame.tileId >= tileCount(ref.set)) {
+        if (frame.tileId >= tiles_.tileCount(ref.set)) {
             place.fail("the animation of tile " + std::to_string(ref.id) + " of tileset '" + map_.tilesets[size_t(ref.set)].name +
                        "' names tile " + std::to_string(frame.tileId) + ", which the tileset does not have");
         }
         frames.push_back(TileRef{ref.set, frame.tileId, ref.flips});
     }
     return frames;
-}
-
-const soft::PngPicture& Builder::image(const std::string& path, const Place& place, int& index) {
-    auto found = imageByPath_.find(path);
-    if (found != imageByPath_.end()) {
-        index = found->second;
-        return images_[size_t(index)];
-    }
-    soft::PngPicture png;
-    std::string error;
-    if (!soft::readPngPicture(path, png, error)) place.fail("tileset picture " + path + ": " + error);
-    index = int(images_.size());
-    images_.push_back(std::move(png));
-    imageByPath_[path] = index;
-    return images_.back();
 }
 
 int Builder::blackPicture() {
@@ -362,7 +287,7 @@ int Builder::blackPicture() {
 // black, the game's transparent colour.
 int Builder::stackPicture(bool background, const std::vector<Entry>& stack) {
     if (stack.size() == 1 && stack[0].style == 0) {
-        const int p = pictureOf(stack[0].ref);
+        const int p = pictureOf(stack[0].ref, stack[0].use);
         if (!background || pictures_[size_t(p)].opaque) return p;  // the tile itself, its indices kept
     }
     std::vector<std::tuple<int, int, uint32_t, int>> key;
@@ -378,7 +303,7 @@ int Builder::stackPicture(bool background, const std::vector<Entry>& stack) {
     std::array<double, CellPixels> cover{};
     if (background) cover.fill(1);
     for (const Entry& e : stack) {
-        const int p = pictureOf(e.ref);
+        const int p = pictureOf(e.ref, e.use);
         const Picture& tile = pictures_[size_t(p)];
         const Style& style = styles_[size_t(e.style)];
         const double tint[4] = {double((style.tint >> 16) & 255) / 255, double((style.tint >> 8) & 255) / 255,
@@ -440,58 +365,12 @@ uint8_t Builder::shapeBits(const TileRef& ref) {
     return bits;
 }
 
-int Builder::pictureOf(const TileRef& ref) {
+int Builder::pictureOf(const TileRef& ref, const TileUse& use) {
     auto key = std::make_tuple(ref.set, ref.id, ref.flips);
     auto found = pictureByTile_.find(key);
     if (found != pictureByTile_.end()) return found->second;
-
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    int imageIndex = -1, x0 = 0, y0 = 0;
-    const soft::PngPicture* png = nullptr;
-    if (!set.image.empty()) {
-        png = &image(set.image, set.place, imageIndex);
-        int columns = set.columns > 0 ? set.columns : std::max(1, (png->width - 2 * set.margin + set.spacing) / (Cell + set.spacing));
-        x0 = set.margin + (ref.id % columns) * (Cell + set.spacing);
-        y0 = set.margin + (ref.id / columns) * (Cell + set.spacing);
-        if (x0 + Cell > png->width || y0 + Cell > png->height) {
-            set.place.fail("tile " + std::to_string(ref.id) + " lies outside the tileset picture " + set.image);
-        }
-    } else {
-        const Tile* tile = tileOf(ref);
-        if (!tile || tile->image.empty()) set.place.fail("tile " + std::to_string(ref.id) + " of tileset '" + set.name + "' has no picture");
-        png = &image(tile->image, set.place, imageIndex);
-        if (png->width != Cell || png->height != Cell) {
-            set.place.fail("tile picture " + tile->image + " is " + std::to_string(png->width) + " x " +
-                           std::to_string(png->height) + " pixels; Quazo's cells are 16 x 16");
-        }
-    }
-    Picture picture;
-    picture.image = imageIndex;
-    picture.indexed = png->indexed;
-    for (int y = 0; y < Cell; ++y) {
-        for (int x = 0; x < Cell; ++x) {
-            // Tiled flips the diagonal first, then horizontally, then vertically.
-            int u = x, v = y;
-            if (ref.flips & FlipVertically) v = Cell - 1 - v;
-            if (ref.flips & FlipHorizontally) u = Cell - 1 - u;
-            if (ref.flips & FlipDiagonally) std::swap(u, v);
-            size_t from = size_t(y0 + v) * size_t(png->width) + size_t(x0 + u);
-            uint8_t* rgb = &picture.rgb[size_t(y * Cell + x) * 3];
-            uint8_t& alpha = picture.alpha[size_t(y * Cell + x)];
-            if (png->indexed) {
-                uint8_t index = png->pixels[from];
-                picture.index[size_t(y * Cell + x)] = index;
-                std::memcpy(rgb, &png->palette[3u * index], 3);
-                alpha = 255;
-            } else {
-                alpha = png->pixels[4 * from + 3];
-                if (alpha != 0) std::memcpy(rgb, &png->pixels[4 * from], 3);
-            }  // a transparent pixel is black, the game's transparent colour
-            picture.opaque = picture.opaque && alpha == 255;
-        }
-    }
     int index = int(pictures_.size());
-    pictures_.push_back(picture);
+    pictures_.push_back(Picture{tiles_.picture(ref, use)});
     pictureByTile_[key] = index;
     return index;
 }
@@ -523,7 +402,7 @@ void Builder::scanCells() {
             // An offset layer shows its cell (x - dx, y - dy) here.
             const int64_t sx = int64_t(x) - use.dx, sy = int64_t(y) - use.dy;
             gids[u] = sx < 0 || sy < 0 || sx >= width || sy >= height ? 0 : layer.cells[size_t(sy) * size_t(width) + size_t(sx)];
-            tiles[u] = gids[u] == 0 ? TileRef{} : resolve(gids[u], layer.place);
+            tiles[u] = gids[u] == 0 ? TileRef{} : tiles_.resolve(gids[u], TileUse{&layer, x, y});
             frames[u] = tiles[u].empty() ? std::vector<TileRef>{TileRef{}} : framesOf(tiles[u], layer.place);
             const Tile* tile = tiles[u].empty() ? nullptr : tileOf(tiles[u]);
             if (!tile || tile->animation.empty()) continue;
@@ -555,7 +434,7 @@ void Builder::scanCells() {
                                                    shapeBits(tiles[u]) | shapeBits(ref));
                 if (uses_[u].slot == FlagsOnly) continue;  // a flag layer draws nothing
                 if (frame && propertyIsTrue(frame->properties, names::NoGraphic)) continue;
-                stacks[uses_[u].slot].push_back(Entry{ref, uses_[u].style});
+                stacks[uses_[u].slot].push_back(Entry{ref, uses_[u].style, TileUse{&map_.layers[size_t(uses_[u].layer)], x, y}});
             }
             show.background = stacks[Background].empty() ? blackPicture() : stackPicture(true, stacks[Background]);
             for (int k = 0; k < 3; ++k) show.foreground[k] = stacks[1 + k].empty() ? -1 : stackPicture(false, stacks[1 + k]);
@@ -592,9 +471,9 @@ void Builder::readSeeds() {
     if (map_.tilesets.empty()) return;
     const Place& place = map_.place;
     int graphics = propertyInt(map_.properties, names::Graphics, 0, 0, MaxGraphicCount, place);
-    int count = graphics > 0 ? tileCount(0) : 0;
+    int count = graphics > 0 ? tiles_.tileCount(0) : 0;
     if (graphics > count) place.fail("property graphics is " + std::to_string(graphics) + " but the first tileset has " + std::to_string(count) + " tiles");
-    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}));
+    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}, TileUse{}));
 
     auto found = map_.properties.find(names::Blocks);
     if (found == map_.properties.end() || found->second.empty()) return;
@@ -628,7 +507,7 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
         const Picture& picture = pictures_[size_t(p)];
         if (picture.composite) direct = false;
         if (picture.image < 0) continue;  // the black of empty cells is index 0 in every table
-        const soft::PngPicture& png = images_[size_t(picture.image)];
+        const soft::PngPicture& png = tiles_.imageAt(picture.image);
         if (!picture.indexed) direct = false;
         else if (!first) first = &png;
         else if (png.paletteSize != first->paletteSize || png.palette != first->palette) direct = false;

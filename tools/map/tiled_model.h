@@ -30,6 +30,10 @@ struct Place {
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
 
+// Text from a file as a message shows it: in quotes, at most a few dozen characters, control bytes
+// escaped, so that the message stays one short line whatever the file holds.
+std::string quoted(const std::string& text);
+
 // Custom properties by name; values as Tiled writes them ("true", "8", "#ff000000", text).
 using Properties = std::map<std::string, std::string>;
 
