@@ -50,7 +50,8 @@ async function clickToPlay(page) {
 
 test('a cold start on a slow link: the title, the first frame and its bytes within their limits', async (t) => {
   const browser = await withBrowser(t);
-  const server = await withServer(t);
+  // The page as it ships, without the tests' probes.
+  const server = await withServer(t, { root: process.env.QUAZO_WEB_SHIPPED_DIST || distDir });
   const page = await browser.newPage();
   const network = await page.target().createCDPSession();
   await network.send('Network.enable');
@@ -139,7 +140,7 @@ test('a new build replaces the old files on the next visit', async (t) => {
   const served = join(folder, 'dist');
   const stage = join(folder, 'stage');
   cpSync(distDir, served, { recursive: true });
-  cpSync(join(dirname(distDir), 'web-files'), stage, { recursive: true });
+  cpSync(process.env.QUAZO_WEB_STAGE || join(dirname(distDir), 'web-files'), stage, { recursive: true });
   const browser = await withBrowser(t);
   const server = await withServer(t, { root: served });
   const first = await firstVisit(browser, server.url);

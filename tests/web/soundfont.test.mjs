@@ -13,7 +13,7 @@ import { trimSoundFont } from '../../app/web/trim-soundfont.mjs';
 const nodeModules = process.env.QUAZO_WEB_NODE_MODULES || join(sourceRoot, 'build', 'web', 'npm', 'node_modules');
 const fullFont = readFileSync(process.env.QUAZO_SOUNDFONT || '/usr/share/sounds/sf2/TimGM6mb.sf2');
 const servedFont = readFileSync(process.env.QUAZO_WEB_SOUNDFONT || join(dirname(distDir), 'app', 'web', 'TimGM6mb-Music.sf2'));
-const gameTune = readFileSync(join(dirname(distDir), 'web-files', 'Music.Mid'));
+const gameTune = readFileSync(join(process.env.QUAZO_WEB_STAGE || join(dirname(distDir), 'web-files'), 'Music.Mid'));
 
 // FluidSynth as the page has it, in Node: the library sets itself up as the global Module.
 const require = createRequire(join(nodeModules, 'noop.js'));
