@@ -138,7 +138,8 @@
     game._quazo_show_splash();
     progress.hidden = true;
     page.phase = 'waiting';
-    say('Click or press a key to play' + (crowd ? ' (1000 wanderers)' : '') + '.');
+    const touch = document.documentElement.classList.contains('touch');
+    say((touch ? 'Tap' : 'Click or press a key') + ' to play' + (crowd ? ' (1000 wanderers)' : '') + '.');
     // Browsers let a page sound only after a gesture: the click starts the game and its sound.
     const start = (event) => {
       if (page.phase !== 'waiting') return;
