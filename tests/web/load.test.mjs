@@ -139,7 +139,7 @@ test('a new build replaces the old files on the next visit', async (t) => {
   const served = join(folder, 'dist');
   const stage = join(folder, 'stage');
   cpSync(distDir, served, { recursive: true });
-  cpSync(join(dirname(distDir), 'web-files'), stage, { recursive: true });
+  cpSync(process.env.QUAZO_WEB_STAGE || join(dirname(distDir), 'web-files'), stage, { recursive: true });
   const browser = await withBrowser(t);
   const server = await withServer(t, { root: served });
   const first = await firstVisit(browser, server.url);
