@@ -62,19 +62,11 @@ CrowdGame::CrowdGame(int depth) {
 CrowdGame::~CrowdGame() = default;
 
 void CrowdGame::frame() {
-    Surface& backBuffer = screen.backBuffer();
-    backBuffer.clear(0);
-    background->drawOpaque(0, 0, backBuffer);
     game->update();
-    game->draw();
+    game->drawFrame(background.get());
 }
 
-void CrowdGame::drawFrame() {
-    Surface& backBuffer = screen.backBuffer();
-    backBuffer.clear(0);
-    background->drawOpaque(0, 0, backBuffer);
-    game->draw();
-}
+void CrowdGame::drawFrame() { game->drawFrame(background.get()); }
 
 std::vector<softtest::BlitRecord> CrowdGame::recordFrame() {
     Surface& backBuffer = screen.backBuffer();

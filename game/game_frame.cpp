@@ -8,6 +8,7 @@
 #include "actors/types.h"
 #include "kit/screen.h"
 #include "kit/sprite.h"
+#include "kit/surface.h"
 #include "map/tile_map.h"
 
 namespace {
@@ -46,6 +47,16 @@ void CGame::updateActors() {
 }
 
 void CGame::draw() {
+    aimCamera();
+    paint(nullptr, false);
+}
+
+void CGame::drawFrame(Surface* background) {
+    aimCamera();
+    paint(background, true);
+}
+
+void CGame::aimCamera() {
     map->updateAnimations();
 
     const int32_t viewWidth = screen->width();
@@ -61,10 +72,23 @@ void CGame::draw() {
     cameraX = clampToMap(cameraX, viewWidth, map->widthInPixels());
     cameraY = clampToMap(cameraY, viewHeight, map->heightInPixels());
     map->setScroll(cameraX, cameraY);
+}
 
+void CGame::paint(Surface* background, bool backdrop) {
     Surface& target = screen->backBuffer();
+    auto drawBackdrop = [&] {
+        target.clear(0);
+        if (background) background->drawOpaque(0, 0, target);
+    };
+    const bool covered = backdrop && map->coversView(target);
+    if (backdrop && !covered) drawBackdrop();
     // A failed layer (lost surfaces) is restored for the next frame; the actors are drawn anyway.
-    if (map->drawBackground(target) == -1) map->restoreSurfaces();
+    int drawn = map->drawBackground(target);
+    if (covered && map->lastDrawMisses() > 0) {
+        drawBackdrop();
+        drawn = map->drawBackground(target);
+    }
+    if (drawn == -1) map->restoreSurfaces();
     // Later entries first, so the hero (the first entry) covers every bullet and wanderer.
     for (int i = actors->count() - 1; i >= 0; --i) {
         CActor* actor = actors->get(i);
