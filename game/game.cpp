@@ -178,7 +178,7 @@ bool CGame::reload() {
 }
 
 bool CGame::release() {
-    // The list first: actors destroyed with it still find the world, its sheets and its list.
+    // The list first, so no actor outlives the sheets and the map it points to.
     deleteAndClear(actors);
     deleteAndClear(heroSheet);
     deleteAndClear(bulletSheet);

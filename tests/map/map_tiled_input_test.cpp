@@ -7,12 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
 #include "support/not_a_file.h"
+#include "tools/map/tiled_map_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -194,6 +196,25 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
             for (int c = 0; c < 3; ++c) ASSERT_EQ(flipped[size_t((y * 16 + x) * 3 + c)], wall[size_t((y * 16 + 15 - x) * 3 + c)]);
 }
 
+// The entry point the game shares with import: the same bytes, the files to watch, and a refusal
+// that still names the files read so far.
+TEST_F(InputFolder, ImportInMemoryNamesTheFilesItRead) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    tiled::ImportedMap imported = tiled::importMapFile(dir / "a.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile(target()));
+    EXPECT_EQ(imported.files, (std::vector<std::string>{dir / "a.tmx", dir / "meadow.tsx", dir / "meadow.png"}));
+
+    replaceIn(dir / "a.tmx", "1,1,3,3,", "1,99,3,3,");
+    imported = tiled::importMapFile(dir / "a.tmx");
+    EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(imported.bytes.empty());
+    EXPECT_NE(imported.refusal.find("a.tmx:"), std::string::npos) << imported.refusal;
+    EXPECT_EQ(imported.files.size(), 3u);
+    EXPECT_TRUE(tiled::isTiledMapName("a.tmj") && tiled::isTiledMapName("a.json") && !tiled::isTiledMapName("Map.fmp"));
+}
+
 // A tileset of distinct noise tiles, for levels that need more than the format holds.
 void noiseTileset(const TempDir& dir, int tiles) {
     soft::PngPicture png;
@@ -328,6 +349,107 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
     }
 }
 
+// What a folder holds: each file's bytes, a link's target, or the kind of anything else.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string& what = files[entry.path().filename().string()];
+        if (fs::is_symlink(status)) what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status)) what = readFile(entry.path().string());
+        else what = "kind " + std::to_string(int(status.type()));
+    }
+    return files;
+}
+
+// An output that is a device, a pipe, a socket or a folder, or that is one of the command's own
+// inputs, is refused and nothing changes: as root, import replaced /dev/null itself with a map
+// file, and import could write over its own tileset.
+TEST_F(InputFolder, OutputsThatAreNotRegularFilesOrAreInputsAreRefused) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string maps = out / "maps", small = dir / "small.fmp";
+    fs::rename(target(), small);
+    // The four files of an earlier export, to be left as they are.
+    ASSERT_EQ(tool("export " + small + " " + maps + "/level.tmx").code, 0);
+    using testsupport::NotAFile;
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string at;                      // what is put in the way
+        std::function<bool(const std::string&)> put;
+        const char* says;
+    };
+    auto notAFile = [](NotAFile kind) { return [kind](const std::string& path) { return testsupport::putInPlace(path, kind); }; };
+    auto linkTo = [](const std::string& to) { return [to](const std::string& path) { fs::create_symlink(to, path); return true; }; };
+    const std::string importA = "import " + (dir / "a.tmx") + " ";
+    const Case cases[] = {
+        {"ImportOntoAPipe", importA + target(), target(), notAFile(NotAFile::Pipe), "it is a named pipe, not a regular file"},
+        {"ImportOntoAFolder", importA + target(), target(), notAFile(NotAFile::Folder), "it is a folder, not a regular file"},
+        {"ImportOntoASocket", importA + target(), target(), notAFile(NotAFile::Socket), "it is a socket, not a regular file"},
+        {"ImportOntoADevice", importA + target(), target(), notAFile(NotAFile::Device), "it is a device, not a regular file"},
+        {"ImportOntoItsTileset", importA + (dir / "meadow.tsx"), "", nullptr, "it is one of the files the command reads"},
+        {"ImportThroughALinkOntoItsPicture", importA + (maps + "/pic.fmp"), maps + "/pic.fmp", linkTo(dir / "meadow.png"),
+         "it is one of the files the command reads"},
+        {"ExportWhoseLastFileIsAFolder", "export " + small + " " + maps + "/other.tmx", maps + "/other.tmx", notAFile(NotAFile::Folder),
+         "other.tmx: it is a folder"},
+        {"ExportThroughALinkOntoItsMap", "export " + small + " " + maps + "/other.tmx", maps + "/other.tsx", linkTo(small),
+         "it is one of the files the command reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.put && !c.put(c.at)) {
+            ADD_FAILURE() << "cannot put it in place (making a device needs root)";
+            continue;
+        }
+        const auto inputs = snapshot(dir.path), outputs = snapshot(maps);
+        ToolRun run = tool(c.command);
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_EQ(snapshot(dir.path), inputs);
+        EXPECT_EQ(snapshot(maps), outputs) << "changed, or a temporary file left";
+        if (!c.at.empty()) fs::remove_all(c.at);
+    }
+}
+
+// Export into a folder that is not there yet makes it (it was refused, "cannot write").
+TEST_F(InputFolder, ExportMakesTheFolderItWritesInto) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    ToolRun run = tool("export " + target() + " " + (out / "maps/new/level/level.tmx"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(snapshot(out / "maps/new/level").size(), 4u);
+}
+
+// An output that is a symbolic link is written through: its target gets the new file, atomically,
+// and the link stays, as a map author's link into a game's data folder should.
+TEST_F(InputFolder, AnOutputThatIsALinkIsWrittenThrough) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string expected = readFile(target());
+    ASSERT_TRUE(fs::create_directory(out / "data"));
+    writeFile(out / "data/Map.fmp", "the old map");
+    struct Case {
+        const char* name;
+        std::string link, to, written;
+    } cases[] = {
+        {"ToAFile", out / "maps/level.fmp", "../data/Map.fmp", out / "data/Map.fmp"},
+        {"ToAFileNotYetThere", out / "maps/new.fmp", out / "data/New.fmp", out / "data/New.fmp"},
+        {"ToALink", out / "maps/twice.fmp", "level.fmp", out / "data/Map.fmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(out / "data/Map.fmp", "the old map");
+        fs::create_symlink(c.to, c.link);
+        ToolRun run = tool("import " + (dir / "a.tmx") + " " + c.link);
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_TRUE(readFile(c.written) == expected);
+    }
+    EXPECT_EQ(snapshot(out / "data").size(), 2u) << "no temporary file left";
+}
+
 TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
     writeFile(dir / "bad.fmp", "FORM");
     // The reader takes blocks of any size; export read 4 x 4 graphics as 16 x 16, past their end.
@@ -344,8 +466,9 @@ TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
         {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
         {dir / "small-blocks.fmp", out / "maps/level.tmx", "small-blocks.fmp: the map's blocks are 4 x 4 pixels"},
         {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
-        {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
+        {"Map.fmp", out / "a-file/level.tmx", "cannot write"},
     };
+    writeFile(out / "a-file", "not a folder");
     for (const Case& c : cases) {
         ToolRun run = tool("export " + c.map + " " + c.tmx);
         EXPECT_EQ(run.code, 2) << run.out;
