@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,7 @@ gametest::MapLayout benchLayout() {
 
 }  // namespace
 
-CrowdGame::CrowdGame(int depth) {
+CrowdGame::CrowdGame(int depth, int wanderers) {
     const fs::path own = programFolder();
     const fs::path before = fs::current_path();
     if (fs::exists(own / "Map.fmp") && fs::exists(own / "Music.Mid")) {
@@ -52,7 +53,7 @@ CrowdGame::CrowdGame(int depth) {
     headless::setDesktopDepth(screen, depth);
     screen.openWindowed(nullptr, DisplayWidth, DisplayHeight);
     background = std::make_unique<Surface>(screen, BackgroundName, PlacementAny);
-    game = std::make_unique<CGame>(&screen, nullptr, nullptr, CrowdWanderers);
+    game = std::make_unique<CGame>(&screen, nullptr, nullptr, wanderers);
     fs::current_path(before);
     if (game->isReady()) headless::setKeySchedule(game->input, {{1, INT_MAX, {KeyLeftShift}}});
     // Past the start, so bullets and explosions are on the map.
@@ -92,6 +93,13 @@ const char* crowdGameProblem(const CrowdGame& crowd) {
 }
 
 CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
+
+CrowdGame& crowdGameOf(int depth, int wanderers) {
+    static std::map<std::pair<int, int>, std::unique_ptr<CrowdGame>> games;
+    std::unique_ptr<CrowdGame>& game = games[{depth, wanderers}];
+    if (!game) game = std::make_unique<CrowdGame>(depth, wanderers);
+    return *game;
+}
 
 namespace {
 

@@ -3,12 +3,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "actors/random.h"
 #include "game/data_files.h"
 #include "kit/input.h"
 #include "kit/types.h"
 
+class CActor;
 class CActorList;
 class CHero;
 class CTileMap;
@@ -108,6 +110,10 @@ private:
     bool runChain(const Link* links, size_t count);
 
     int wanderers_;
+    // The sweep's dead (ascending indices) and the draw's explosions, kept between frames so a frame
+    // allocates nothing once they have grown.
+    std::vector<int> dead_;
+    std::vector<CActor*> overForeground_;
     Random random_;
     StartStep failedStep_ = StartStep::None;
 };
