@@ -2,13 +2,16 @@
 // after it, and teardown.
 #include "game/game.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "actors/actor_list.h"
 #include "actors/hero.h"
 #include "actors/world.h"
+#include "kit/bitmap.h"
 #include "kit/report.h"
+#include "kit/resources.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/tile_sheet.h"
@@ -33,6 +36,21 @@ void deleteAndClear(T*& object) {
 // The game goes on without the file; the player is told once, at start, what will be missing.
 void noticeUnreadable(const char* file, const char* consequence) {
     kit::notice(std::string("cannot read ") + file + ": " + consequence);
+}
+
+// A sheet's file that is there but refused says why (a picture over the size limits names the limit);
+// a missing one needs no reason.
+void noticeUnreadableSheet(const char* file, const char* consequence) {
+    std::string why;
+    kit::Bitmap bitmap;
+    if (std::FILE* there = kit::openRegularFile(file)) {
+        std::fclose(there);
+        if (!kit::loadBitmap(file, bitmap, &why)) {
+            kit::notice(std::string("cannot read ") + file + ": " + why + "; " + consequence);
+            return;
+        }
+    }
+    noticeUnreadable(file, consequence);
 }
 
 struct SheetFile {
@@ -125,7 +143,7 @@ bool CGame::loadSheets() {
             {&CGame::explosionSheet, ExplosionSheetFile, "the explosions are not drawn"},
         };
         for (const SheetFile& entry : sheets) {
-            if (!(this->*entry.sheet)->hasImage()) noticeUnreadable(entry.file, entry.consequence);
+            if (!(this->*entry.sheet)->hasImage()) noticeUnreadableSheet(entry.file, entry.consequence);
         }
     }
 

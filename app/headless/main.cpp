@@ -1,5 +1,6 @@
 // app/headless/main.cpp -- quazo-replay: the shell core on the headless screen, driven by a key script,
 // writing traces and pictures. A bug report is a key script and a frame number.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,10 +91,16 @@ int run(const replay::Options& options) {
         // A key script is no data file: it may come through a pipe (--keys <(...)).
         std::vector<uint8_t> bytes;
         std::FILE* keys = std::fopen(fromStartFolder(startFolder, options.keysPath).c_str(), "rb");
+        const int openError = errno;
         const bool read = keys != nullptr && kit::readWholeStream(keys, bytes, MaxKeyScriptSize);
+        const int readError = errno;
+        const bool damaged = keys != nullptr && std::ferror(keys) != 0;
         if (keys != nullptr) std::fclose(keys);
         if (!read) {
-            return usageError("cannot read the key script '" + options.keysPath + "'");
+            const std::string why = keys == nullptr ? std::strerror(openError)
+                                    : damaged      ? std::strerror(readError)
+                                                   : "larger than " + std::to_string(MaxKeyScriptSize >> 20) + " MiB";
+            return usageError("cannot read the key script '" + options.keysPath + "': " + why);
         }
         std::string error;
         if (!replay::parseKeyScript(std::string(bytes.begin(), bytes.end()), keySchedule, error)) {
@@ -104,6 +111,19 @@ int run(const replay::Options& options) {
     if (!options.tracePath.empty()) {
         trace.open(fromStartFolder(startFolder, options.tracePath), std::ios::binary | std::ios::trunc);
         if (!trace) return usageError("cannot write the trace '" + options.tracePath + "'");
+    }
+
+    // A picture is written only at its frame: a folder it cannot go into is said now, as for the trace,
+    // not after the whole run.
+    for (const replay::ShotRequest& shot : options.shots) {
+        const std::string path = fromStartFolder(startFolder, shot.path);
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        struct stat st {};
+        std::string why;
+        if (stat(folder.c_str(), &st) != 0) why = errno == ENOENT ? "no such folder" : std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode)) why = "not in a folder";
+        else if (access(folder.c_str(), W_OK) != 0) why = std::strerror(errno);
+        if (!why.empty()) return usageError("cannot write the picture '" + shot.path + "': " + why);
     }
 
     const std::string dataDir = options.dataDir.empty() ? programFolder() : options.dataDir;

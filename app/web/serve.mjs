@@ -1,7 +1,8 @@
 // serve.mjs -- a small static server for the page: node serve.mjs [--root DIR] [--port N]
 // [--missing NAME]... [--log]. Serves DIR on 127.0.0.1 only and prints its address once listening;
 // the port is --port, else QUAZO_WEB_PORT, else 8000, and 0 takes a free one. --missing answers 404
-// for a file, as a server without it would; --log prints a line for every answer (both for the tests).
+// for a file (by its own name, whatever hash the build put in it), as a server without it would;
+// --log prints a line for every answer (both for the tests).
 import { createServer } from 'node:http';
 import { constants, createReadStream, realpathSync } from 'node:fs';
 import { open, realpath } from 'node:fs/promises';
@@ -54,6 +55,9 @@ try {
 }
 
 const inside = (path) => path === root || path.startsWith(root + sep);
+const typeOf = (path) => Types[extname(path).toLowerCase()] || 'application/octet-stream';
+// A file's own name, without the hash the build put in it: what --missing names.
+const plainName = (path) => path.slice(path.lastIndexOf('/') + 1).replace(/\.[0-9a-f]{12}(\.[A-Za-z0-9]+)$/, '$1');
 
 // The file a request names, opened, or the status that answers it. The name's real path (links
 // followed) must lie inside the root; the file is then opened once and everything else is read from
@@ -61,7 +65,6 @@ const inside = (path) => path === root || path.startsWith(root + sep);
 async function openFile(path) {
   const wanted = normalize(join(root, path));
   if (!inside(wanted)) return { status: 404 };
-  if (config.missing.has(path.slice(path.lastIndexOf('/') + 1))) return { status: 404 };
   let real;
   try {
     real = await realpath(wanted);
@@ -82,7 +85,7 @@ async function openFile(path) {
       await handle.close();
       return { status: 404 };
     }
-    return { status: 200, handle, info, type: Types[extname(real).toLowerCase()] || 'application/octet-stream' };
+    return { status: 200, handle, info, type: typeOf(real) };
   } catch (e) {
     await handle.close().catch(() => {});
     return { status: 500, why: e.code };
@@ -90,7 +93,8 @@ async function openFile(path) {
 }
 
 // A validator from the file's size and time: the same bytes give the same one.
-const entityTag = (info) => `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+const entityTag = (info, encoded) =>
+  `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}${encoded ? '-gzip' : ''}"`;
 
 function unchanged(request, tag, modified) {
   const match = request.headers['if-none-match'];
@@ -124,7 +128,18 @@ async function serve(request, response) {
     return;
   }
   if (path.endsWith('/')) path += 'index.html';
-  const file = await openFile(path);
+  // The build writes a gzipped copy beside a file that shrinks; a browser that takes gzip gets that.
+  const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
+  let file = { status: 404 };
+  let encoded = false;
+  if (!config.missing.has(plainName(path))) {
+    if (gzip) {
+      file = await openFile(path + '.gz');
+      encoded = file.status === 200;
+      if (encoded) file.type = typeOf(path);
+    }
+    if (!encoded) file = await openFile(path);
+  }
   if (file.status === 404) {
     answer(request, response, 404, 'not found\n');
     return;
@@ -135,8 +150,9 @@ async function serve(request, response) {
     return;
   }
   const { handle, info } = file;
-  const tag = entityTag(info);
+  const tag = entityTag(info, encoded);
   const headers = {
+    Vary: 'Accept-Encoding',
     'Cache-Control': ContentHashed.test(path) ? Forever : 'no-cache',
     ETag: tag,
     'Last-Modified': new Date(info.mtimeMs).toUTCString(),
@@ -152,6 +168,7 @@ async function serve(request, response) {
     return;
   }
   if (config.log) console.log(`${request.method} ${request.url} 200`);
+  if (encoded) headers['Content-Encoding'] = 'gzip';
   response.writeHead(200, { ...headers, 'Content-Type': file.type, 'Content-Length': info.size });
   if (request.method === 'HEAD' || info.size === 0) {
     await handle.close();

@@ -9,6 +9,7 @@ import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readdirSync, rmSync, s
 import { request as httpRequest, get as httpGet } from 'node:http';
 import { createServer as createTcpServer } from 'node:net';
 import { tmpdir } from 'node:os';
+import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -31,6 +32,7 @@ function makeFolder() {
   mkdirSync(join(folder, 'outside'));
   writeFileSync(join(root, 'index.html'), '<!DOCTYPE html><title>page</title>\n');
   writeFileSync(join(root, 'quazo.0123456789ab.wasm'), Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+  writeFileSync(join(root, 'quazo.0123456789ab.wasm.gz'), gzipSync(Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])));
   writeFileSync(join(root, 'sub', 'index.html'), 'sub\n');
   writeFileSync(join(root, 'secret.txt'), 'nobody may read this\n', { mode: 0o000 });
   writeFileSync(join(root, 'empty.txt'), '');
@@ -107,6 +109,11 @@ const requests = [
     check: (r) => assert.ok(r.headers.etag && r.headers['last-modified']) },
   { name: 'a content-hashed file is kept for good', path: '/quazo.0123456789ab.wasm', status: 200,
     headers: { 'cache-control': Forever, 'content-type': 'application/wasm' } },
+  { name: 'the gzipped copy to a browser that takes gzip', path: '/quazo.0123456789ab.wasm',
+    sent: () => ({ 'accept-encoding': 'gzip, deflate' }), status: 200,
+    headers: { 'content-encoding': 'gzip', 'content-type': 'application/wasm', 'cache-control': Forever } },
+  { name: 'the file itself to one that does not', path: '/quazo.0123456789ab.wasm', sent: () => ({ 'accept-encoding': 'br' }),
+    status: 200, headers: { 'content-encoding': undefined, 'content-length': '8' } },
   { name: 'a folder\'s index', path: '/sub/', status: 200, body: /sub/ },
   { name: 'an empty file', path: '/empty.txt', status: 200, body: /^$/ },
   { name: 'HEAD: the headers alone', method: 'HEAD', path: '/index.html', status: 200, body: /^$/,

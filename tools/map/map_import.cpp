@@ -1,5 +1,7 @@
 // tools/map/map_import.cpp -- quazo-map import: a Tiled map made into the game's map file, checked by
 // the game's own reader before it is written.
+#include <cstdio>
+
 #include "kit/screen.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
@@ -10,6 +12,7 @@ int runImport(const std::string& source, const std::string& out, int depth) {
     const tiled::ImportedMap imported = tiled::importMapFile(source, depth);
     if (!imported.ok()) return refuse(imported.refusal);
     const std::vector<uint8_t>& bytes = imported.bytes;
+    for (const std::string& text : imported.notes) std::fprintf(stderr, "quazo-map: %s\n", text.c_str());
     Screen screen;
     if (!openHeadlessScreen(screen, 32, 64, 64)) return refuse("cannot open the headless screen");
     CTileMap check;

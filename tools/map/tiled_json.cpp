@@ -70,6 +70,49 @@ Properties readProperties(const JsonFile& file, const Json& owner, const std::st
     return properties;
 }
 
+double numberMember(const JsonFile& file, const Json& object, const char* name, const std::string& where, double fallback) {
+    const Json* value = member(object, name);
+    if (!value) return fallback;
+    if (!value->is_number()) file.at(where).fail(std::string(name) + " is " + value->dump().substr(0, 40) + ", not a number");
+    return value->get<double>();
+}
+
+// A tile's collision shapes: the objects of its "objectgroup".
+std::vector<Shape> readShapes(const JsonFile& file, const Json& tile, const std::string& where) {
+    std::vector<Shape> shapes;
+    const Json* group = member(tile, "objectgroup");
+    if (!group) return shapes;
+    const std::string at = where + ".objectgroup";
+    const Json& objects = arrayMember(file, *group, "objects", at);
+    size_t corners = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Json& o = objects[i];
+        const std::string here = at + ".objects[" + std::to_string(i) + "]";
+        Shape shape;
+        shape.x = numberMember(file, o, "x", here, 0);
+        shape.y = numberMember(file, o, "y", here, 0);
+        shape.width = numberMember(file, o, "width", here, 0);
+        shape.height = numberMember(file, o, "height", here, 0);
+        shape.rotation = numberMember(file, o, "rotation", here, 0);
+        shape.properties = readProperties(file, o, here);
+        const Json* flag = member(o, "ellipse");
+        if (flag && flag->is_boolean() && flag->get<bool>()) {
+            shape.kind = Shape::Ellipse;
+        } else if (member(o, "polygon")) {
+            shape.kind = Shape::Polygon;
+            for (const Json& p : arrayMember(file, o, "polygon", here)) {
+                shape.points.emplace_back(numberMember(file, p, "x", here + ".polygon", 0), numberMember(file, p, "y", here + ".polygon", 0));
+            }
+        } else if (member(o, "polyline") || member(o, "point") || member(o, "text")) {
+            shape.kind = Shape::NoArea;
+        }
+        corners += shape.points.size() + 1;
+        checkShapeBudget(shapes.size() + 1, corners, file.at(here));
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
 Tileset readTileset(const JsonFile& file, const Json& node, const std::string& where) {
     if (!node.is_object()) file.at(where).fail("a tileset that is not an object");
     Tileset set;
@@ -91,6 +134,7 @@ Tileset readTileset(const JsonFile& file, const Json& node, const std::string& w
         tile.properties = readProperties(file, tiles[i], at);
         std::string own = stringMember(file, tiles[i], "image", at);
         if (!own.empty()) tile.image = besideFile(file.path, own);
+        tile.shapes = readShapes(file, tiles[i], at);
         for (const Json& f : arrayMember(file, tiles[i], "animation", at)) {
             tile.animation.push_back(Frame{intMember(file, f, "tileid", at + ".animation", 0, 0, MaxTileId, true),
                                            intMember(file, f, "duration", at + ".animation", 0, 0, MaxFrameDuration, true)});
@@ -99,8 +143,21 @@ Tileset readTileset(const JsonFile& file, const Json& node, const std::string& w
     return set;
 }
 
-void readLayers(const JsonFile& file, const Json& parent, const std::string& where, const Map& map, std::vector<Layer>& layers,
-                int depth = 0) {
+// How Tiled shows a layer or group, within its group's look.
+Look readLook(const JsonFile& file, const Json& node, const std::string& at, const std::string& name, const Look& group) {
+    Look look;
+    const Json* visible = member(node, "visible");
+    look.visible = !(visible && visible->is_boolean() && !visible->get<bool>());
+    look.opacity = checkOpacity(numberMember(file, node, "opacity", at, 1), file.at(at));
+    look.tint = parseTint(stringMember(file, node, "tintcolor", at), file.at(at));
+    look.offsetX = numberMember(file, node, "offsetx", at, 0);
+    look.offsetY = numberMember(file, node, "offsety", at, 0);
+    checkParallax(numberMember(file, node, "parallaxx", at, 1), numberMember(file, node, "parallaxy", at, 1), name, file.at(at));
+    return look.inside(group);
+}
+
+void readLayers(const JsonFile& file, const Json& parent, const std::string& where, Map& map, std::vector<Layer>& layers,
+                const Look& group = Look{}, int depth = 0) {
     if (depth > MaxGroupDepth) file.at(where).fail("groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
     const size_t count = size_t(map.width) * size_t(map.height);
     const Json& list = arrayMember(file, parent, "layers", where);
@@ -110,7 +167,11 @@ void readLayers(const JsonFile& file, const Json& parent, const std::string& whe
         std::string at = where + ".layers[" + std::to_string(i) + "] '" + name + "'";
         std::string type = stringMember(file, node, "type", at);
         if (type == "group") {
-            readLayers(file, node, at, map, layers, depth + 1);
+            readLayers(file, node, at, map, layers, readLook(file, node, at, name, group), depth + 1);
+            continue;
+        }
+        if (type == "objectgroup" || type == "imagelayer") {
+            map.leftOut.push_back(std::string(type == "objectgroup" ? "object" : "image") + " layer '" + name + "'");
             continue;
         }
         if (type != "tilelayer") continue;
@@ -119,6 +180,7 @@ void readLayers(const JsonFile& file, const Json& parent, const std::string& whe
         layer.place = file.at(at);
         layer.name = name;
         layer.properties = readProperties(file, node, at);
+        layer.look = readLook(file, node, at, name, group);
         if (member(node, "chunks")) layer.place.fail("layer data in chunks (an infinite map); Quazo reads fixed-size maps");
         const Json* data = member(node, "data");
         if (!data) layer.place.fail("no data");

@@ -44,7 +44,7 @@ ImportedMap importMapFile(const std::string& path, int depth) {
     try {
         const Map map = readMap(path);
         addFilesOf(map, result.files);
-        result.bytes = buildLevel(map, depth).bytes();
+        result.bytes = buildLevel(map, depth, &result.notes).bytes();
     } catch (const Error& e) {
         result.refusal = e.what();
     } catch (const std::bad_alloc&) {

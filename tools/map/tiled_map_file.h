@@ -12,6 +12,8 @@ struct ImportedMap {
     std::vector<uint8_t> bytes;      // the map file; empty when refused
     std::vector<std::string> files;  // what the map names: itself, its tileset files and pictures
     std::string refusal;             // "FILE:LINE: what is wrong", "" after a success
+    std::vector<std::string> notes;  // "FILE: what" import left out (hidden, object and image layers,
+                                     // collision shapes too small to stop anyone), to say once each
     bool ok() const { return refusal.empty(); }
 };
 

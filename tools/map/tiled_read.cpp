@@ -92,6 +92,23 @@ std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t s
 
 }  // namespace
 
+std::string quoted(const std::string& text) {
+    size_t end = std::min<size_t>(text.size(), 40);
+    // Not in the middle of a UTF-8 character.
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string out = "'";
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static const char hex[] = "0123456789abcdef";
+            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out + (end < text.size() ? "...'" : "'");
+}
+
 bool propertyIsTrue(const Properties& properties, const std::string& name) {
     auto found = properties.find(name);
     return found != properties.end() && found->second == "true";
@@ -109,6 +126,42 @@ int propertyInt(const Properties& properties, const std::string& name, int fallb
                    std::to_string(high));
     }
     return static_cast<int>(v);
+}
+
+Look Look::inside(const Look& group) const {
+    Look look = *this;
+    look.visible = visible && group.visible;
+    look.opacity = opacity * group.opacity;
+    uint32_t t = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t a = (tint >> shift) & 255, b = (group.tint >> shift) & 255;
+        t |= ((a * b + 127) / 255) << shift;
+    }
+    look.tint = t;
+    look.offsetX = offsetX + group.offsetX;
+    look.offsetY = offsetY + group.offsetY;
+    return look;
+}
+
+uint32_t parseTint(const std::string& text, const Place& place) {
+    if (text.empty()) return 0xFFFFFFFFu;
+    const bool hex = text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (text[0] != '#' || !hex || (text.size() != 7 && text.size() != 9)) {
+        place.fail("tint colour '" + text.substr(0, 20) + "' is not #RRGGBB or #AARRGGBB");
+    }
+    const uint32_t v = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
+    return text.size() == 7 ? 0xFF000000u | v : v;
+}
+
+double checkOpacity(double opacity, const Place& place) {
+    if (!(opacity >= 0 && opacity <= 1)) place.fail("opacity " + std::to_string(opacity) + " is not from 0 to 1");
+    return opacity;
+}
+
+void checkParallax(double x, double y, const std::string& name, const Place& place) {
+    if (x != 1 || y != 1) {
+        place.fail("layer '" + name + "' has a parallax factor other than 1; the game scrolls every layer with the view");
+    }
 }
 
 std::string besideFile(const std::string& file, const std::string& path) {
@@ -147,6 +200,14 @@ void checkMapSize(const Map& map) {
         map.place.fail("a map of " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                        " cells is too large: the map format's 16-bit pixel sizes hold at most " +
                        std::to_string(MaxCellsAcross) + " cells of " + std::to_string(Cell) + " pixels across and down");
+    }
+}
+
+void checkShapeBudget(size_t shapes, size_t corners, const Place& place) {
+    constexpr size_t MaxShapes = 256, MaxCorners = 4096;
+    if (shapes > MaxShapes || corners > MaxCorners) {
+        place.fail("a tile with more than " + std::to_string(MaxShapes) + " collision shapes or " + std::to_string(MaxCorners) +
+                   " polygon corners");
     }
 }
 

@@ -35,6 +35,8 @@ void checkMapKind(const std::string& orientation, bool infinite, const Place& pl
 // Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
 // compressed layers could otherwise inflate to gigabytes).
 void checkLayerBudget(const Map& map, size_t layers, const Place& place);
+// Refuses at place a tile with more collision shapes, or polygon corners, than any tile needs.
+void checkShapeBudget(size_t shapes, size_t corners, const Place& place);
 // Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
 void checkMapSize(const Map& map);
 
@@ -45,6 +47,13 @@ std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::st
 // A tile number written as text (CSV, a <tile gid="...">, a JSON array's number): decimal digits
 // below 2^32, else refused at place.
 uint32_t parseGid(const std::string& text, const Place& place);
+// Tiled's "#RRGGBB" or "#AARRGGBB" as alpha, red, green, blue; "" is white. Anything else is refused at place.
+uint32_t parseTint(const std::string& text, const Place& place);
+// A layer's opacity, 0 to 1, refused at place otherwise.
+double checkOpacity(double opacity, const Place& place);
+// Refuses at place a layer whose parallax factors are not 1: the game scrolls every layer with the view.
+void checkParallax(double x, double y, const std::string& name, const Place& place);
+
 // Refuses at place layer data of cells cells for a map of count.
 void checkCellCount(size_t cells, size_t count, const Place& place);
 
