@@ -311,6 +311,13 @@ struct Damage {
 TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
     auto map = [](const std::string& text) { return [text](const TempDir& d) { writeFile(d / "a.tmx", text); }; };
     const std::string good = xmlMap("csv");
+    auto json = [](const std::string& from, const std::string& to) {
+        std::string text = jsonMap("array");
+        text.replace(text.find(from), from.size(), to);
+        return [text](const TempDir& d) { writeFile(d / "a.tmj", text); };
+    };
+    // A value 100 000 arrays deep (200 KB): serialising it into the message overflowed the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     // Tiles of 16 with a spacing of 4096, tilecount and columns of 2^24: each in range, but the tile's
     // place in the picture is no int. The first cell shows the given gid.
     auto wide = [](uint32_t gid) {
@@ -322,6 +329,21 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"MalformedXml", "a.tmx", map(good.substr(0, good.size() / 2)), "malformed XML", "a.tmx:"},
         {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
         {"NotAMap", "a.tmx", map("<?xml version=\"1.0\"?>\n<tileset/>\n"), "no <map> element", "a.tmx"},
+        // Read as JSON, and refused with the parser's message.
+        {"NotATiledMapName", "a.lua", [](const TempDir& d) { writeFile(d / "a.lua", "return {\n  version = \"1.10\"\n}\n"); },
+         "not a Tiled map: expected .tmx, .tmj or .json", "a.lua"},
+        // The message named no line: "a.tmj (top): width is ...".
+        {"JsonNumberTooLarge", "a.tmj", json("\"width\":40 }", "\"width\":\n99999999999999999999999 }"),
+         "a.tmj:2: width is 9.999999999999999e+22, not a whole number from 1 to 1048576", "a.tmj:2:"},
+        // Signal 11, each of the three.
+        {"JsonNestedDeepForANumber", "a.tmj", json("\"width\":40 }", "\"width\":" + deep + " }"),
+         "width is an array of 1 value, not a whole number", "a.tmj:1:"},
+        {"JsonNestedDeepInAProperty", "a.tmj",
+         json("\"height\":30, \"infinite\"", "\"height\":30, \"properties\":[{\"name\":\"blockDepth\", \"type\":\"class\", \"value\":{\"a\":" +
+                                               deep + "}}], \"infinite\""),
+         "property blockDepth is 'an object of 1 member', not a whole number from 8 to 32", "a.tmj"},
+        {"JsonNestedDeepInLayerData", "a.tmj", json("\"data\":[1,", "\"data\":[" + deep + ","),
+         "layer 'Ground', cell (0, 0) holds an array of 1 value, not a tile number", "a.tmj:1:"},
         {"MissingTileset", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.tsx"); }, "cannot open", "meadow.tsx"},
         {"TilesetIsANamedPipe", "a.tmx",
          [&](const TempDir& d) {
@@ -358,7 +380,9 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 1199 cells, the map 1200", "a.tmx:"},
         // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
         {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
-         "'abc', not a tile number", "a.tmx:"},
+         "layer 'Ground', cell (0, 0) holds 'abc', not a tile number", "a.tmx:"},
+        {"CsvGidNotANumber", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,x,3,3,"); }()),
+         "layer 'Ground', cell (1, 0) holds 'x', not a tile number", "a.tmx:"},
         {"GidOfTwentyDigits", "a.tmx",
          map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
          "a tile number of more than 32 bits", "a.tmx:"},

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/map_format.h"
@@ -23,9 +25,17 @@ public:
 
 // Where a part of a file is, as the start of a message.
 struct Place {
+    Place() = default;
+    explicit Place(std::string file, int line = 0) : file(std::move(file)), line(line) {}
+
     std::string file;
     int line = 0;  // 0: not known
-    std::string text() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
+    // A place in a JSON file finds its line only when a message needs it: that takes a pass over the file.
+    std::function<int()> findLine;
+    std::string text() const {
+        const int known = line > 0 ? line : findLine ? findLine() : 0;
+        return known > 0 ? file + ":" + std::to_string(known) : file;
+    }
     // Without a file (the map named on the command line) the text says which file itself.
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };

@@ -40,7 +40,7 @@ int intAttribute(const XmlFile& file, const pugi::xml_node& node, const char* na
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (!*text || *end != '\0' || v < low || v > high) {
-        file.at(node).fail(std::string(name) + " is '" + text + "', not a whole number from " + std::to_string(low) +
+        file.at(node).fail(std::string(name) + " is " + quoted(text) + ", not a whole number from " + std::to_string(low) +
                            " to " + std::to_string(high));
     }
     return static_cast<int>(v);
@@ -169,18 +169,18 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, Map& map, std
         pugi::xml_node data = node.child("data");
         if (!data) layer.place.fail("layer '" + layer.name + "' without <data>");
         if (data.child("chunk")) file.at(data).fail("layer data in chunks (an infinite map); Quazo reads fixed-size maps");
-        Place dataPlace = file.at(data);
+        const LayerData at{file.at(data), layer.name, map.width};
         if (!data.attribute("encoding")) {
             for (pugi::xml_node tile : data.children("tile")) {
-                if (layer.cells.size() == count) dataPlace.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
+                if (layer.cells.size() == count) at.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
                 // Tiled writes an empty cell as <tile/>.
                 pugi::xml_attribute gid = tile.attribute("gid");
-                layer.cells.push_back(gid ? parseGid(gid.value(), dataPlace) : 0);
+                layer.cells.push_back(gid ? parseGid(gid.value(), at, layer.cells.size()) : 0);
             }
-            checkCellCount(layer.cells.size(), count, dataPlace);
+            checkCellCount(layer.cells.size(), count, at);
         } else {
             layer.cells = decodeLayerData(data.attribute("encoding").value(), data.attribute("compression").value(),
-                                          dataText(data), count, dataPlace);
+                                          dataText(data), count, at);
         }
         layers.push_back(std::move(layer));
     }
