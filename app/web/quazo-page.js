@@ -23,7 +23,7 @@
   }
 
   // What a browser must have before anything is fetched: the game is WebAssembly with SIMD, its sound
-  // is Web Audio. The SIMD probe is the smallest module that uses a v128 instruction.
+  // is Web Audio. The SIMD probe is a module of one function made of v128 instructions.
   const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
     10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
   function lacking() {
@@ -115,7 +115,7 @@
 
   // Once everything is in, the service worker keeps it for the next visit, with or without a network.
   function keepForOffline() {
-    if (!('serviceWorker' in navigator) || new URLSearchParams(location.search).has('no-worker')) return;
+    if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('quazo-sw.js').then(() => navigator.serviceWorker.ready)
       .then(() => { page.offlineReady = true; })
       .catch((e) => console.warn('no service worker:', e));
@@ -188,6 +188,7 @@
     const [script, wasm, ...data] = loadWithProgress([files.program.script, files.program.wasm, ...files.data]);
     const loaded = { context, synth: null };
     loaded.data = Promise.all(data).then((bytes) => {
+      loaded.dataIn = true;
       page.missing = files.data.filter((entry, i) => !bytes[i]).map((entry) => entry.name);
       return new Map(files.data.map((entry, i) => [entry.name, bytes[i]]));
     });
@@ -219,6 +220,7 @@
       page.phase = 'starting';
       page.clickedAt = performance.now();
       context.resume();
+      if (!loaded.dataIn) say('Loading the data files\u2026');
       await putData(game, loaded);
       game.callMain(mainArguments());
     };
