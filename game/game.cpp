@@ -61,8 +61,9 @@ struct SheetFile {
 
 }  // namespace
 
-CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers)
-    : wanderers_(wanderers) {
+CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers,
+             std::vector<uint8_t> level)
+    : wanderers_(wanderers), level_(std::move(level)) {
     // Seeded with its own first draw, so every run draws the same sequence.
     random_.seed(static_cast<uint32_t>(random_.next()));
     instance = instanceIn;
@@ -162,7 +163,10 @@ bool CGame::loadMap() {
     if (!map) return false;
     // Black is the transparent colour of the map's foreground graphics.
     map->setColorKey(0);
-    if (map->load(*screen, MapFile, 0, 0, screen->width(), screen->height()) == -1) return false;
+    const int loaded = level_.empty()
+                           ? map->load(*screen, MapFile, 0, 0, screen->width(), screen->height())
+                           : map->loadFromMemory(*screen, level_.data(), level_.size(), 0, 0, screen->width(), screen->height());
+    if (loaded == -1) return false;
     map->resetAnimations();
     world->setMap(map);
     return true;

@@ -333,6 +333,14 @@ TEST(TiledAuthorsLevel, PlaysAsTiledShowsIt) {
                 else heroShows += !same;
             }
         }
+    // The walls show as painted, with the decoration's shadow over some of them.
+    for (int cy : {2, 9, 25}) {
+        const std::vector<uint8_t> wall = cellPixels(painting, false, 20, cy);
+        for (int k = 0; k < 256; ++k) {
+            const size_t at = size_t(((cy * Cell + k / 16) * width + 20 * Cell + k % 16) * 3);
+            ASSERT_TRUE(std::equal(&shot[at], &shot[at] + 3, &wall[size_t(3 * k)])) << "the wall at (20, " << cy << ")";
+        }
+    }
     EXPECT_GT(covered, 200) << "the tree tops' pixels show over the hero";
     EXPECT_GT(heroShows, 100) << "the hero shows round the tree tops";
 }

@@ -23,8 +23,9 @@ declare -A may=(
   [game]="actors map kit"
   [quazo_builtin_resources]="kit"
   [app_core]="game actors map tiled_import kit"
-  [replay_core]="app_core quazo_builtin_resources game actors map tiled_import kit kit_headless"
-  [app_sdl]="app_core quazo_builtin_resources game actors map tiled_import kit kit_sdl"
+  [app_level]="app_core game actors map tiled_import kit"
+  [replay_core]="app_level app_core quazo_builtin_resources game actors map tiled_import kit kit_headless"
+  [app_sdl]="app_level app_core quazo_builtin_resources game actors map tiled_import kit kit_sdl"
   [app_web]="app_core quazo_builtin_resources game actors map tiled_import kit kit_web"
   [app_win32]="app_core game actors map tiled_import kit kit_win32"
 )

@@ -50,7 +50,8 @@ async function clickToPlay(page) {
 
 test('a cold start on a slow link: the title, the first frame and its bytes within their limits', async (t) => {
   const browser = await withBrowser(t);
-  const server = await withServer(t);
+  // The page as it ships, without the tests' probes.
+  const server = await withServer(t, { root: process.env.QUAZO_WEB_SHIPPED_DIST || distDir });
   const page = await browser.newPage();
   const network = await page.target().createCDPSession();
   await network.send('Network.enable');
