@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Arguments,
     ::testing::Values(
         ArgumentCase{"None", {}, nullptr},
-        ArgumentCase{"All", {"--data", "d", "--frames", "9", "--keys", "k", "--trace", "t", "--shot", "3:a.png",
+        ArgumentCase{"All", {"--data", "d", "--map", "m.tmx", "--frames", "9", "--keys", "k", "--trace", "t", "--shot", "3:a.png",
                              "--shot", "b.png", "--wanderers", "0", "--depth", "8", "--switch-at", "2", "--switch-at",
                              "5", "--seed-check"},
                      nullptr},
@@ -291,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Its header whole, its first track cut: it started silently.
                       FailureCase{"MusicTracksCutShort", "--frames 2", "Music.Mid", 2, "'music (Music.Mid)' failed", nullptr, 24},
                       FailureCase{"KeyScriptOverItsLimit", "--keys /dev/zero", nullptr, 1, "'/dev/zero': larger than 16 MiB"},
+                      // A Tiled map that import refuses is a failed start with import's message.
+                      FailureCase{"RefusedTiledMap", "--map /nonexistent/level.tmx", nullptr, 2, "cannot open /nonexistent/level.tmx"},
                       FailureCase{"ShotIntoAMissingFolder", "--frames 5000 --shot nowhere/x.png", nullptr, 1,
                                   "cannot write the picture 'nowhere/x.png': no such folder"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
