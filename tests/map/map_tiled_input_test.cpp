@@ -453,6 +453,24 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              writeFile(d / "a.tmx", t.replace(t.find("name=\"foreground1\""), 18, "name=\"Mist\" opacity=\"0.5\""));
          },
          "the level needs 1200 distinct graphics; the map format holds 1023", "a.tmx"},
+        // Water under a flag layer of a tile of its own in each of 80 x 30 cells: 2400 animations. Import
+        // stops at the 2049th (it held one record a cell, 3.6 GB for a map of 4000 x 4000 such cells).
+        {"TooManyAnimations", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 2400);
+             std::string water, flags;
+             for (int i = 0; i < 80 * 30; ++i) {
+                 water += std::string(i ? "," : "") + "5";
+                 flags += std::string(i ? "," : "") + std::to_string(17 + i);
+             }
+             writeFile(d / "a.tmx",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"80\" "
+                       "height=\"30\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n <tileset firstgid=\"1\" source=\"meadow.tsx\"/>\n"
+                       " <tileset firstgid=\"17\" source=\"noise.tsx\"/>\n <layer id=\"1\" name=\"Water\" width=\"80\" height=\"30\"><data "
+                       "encoding=\"csv\">" + water + "</data></layer>\n <layer id=\"2\" name=\"flags\" width=\"80\" height=\"30\"><data "
+                       "encoding=\"csv\">" + flags + "</data></layer>\n</map>\n");
+         },
+         "the level needs more than 2048 animations", "a.tmx"},
         {"TooManyColoursForEightBits", "a.tmx",
          [](const TempDir& d) {
              noiseTileset(d, 4);

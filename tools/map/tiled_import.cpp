@@ -445,6 +445,13 @@ void Builder::scanCells() {
             cells_[i] = showsOfCell[0];
             continue;
         }
+        // Every record becomes an animation of its own: past the format's limit the map is refused
+        // whatever the rest holds, so counting stops there instead of holding a record per cell.
+        if (records_.size() == size_t(MaxAnimationCount)) {
+            map_.place.fail("the level needs more than " + std::to_string(MaxAnimationCount) +
+                            " animations (the distinct stacks of tiles its animated cells show); the map format holds " +
+                            std::to_string(MaxAnimationCount));
+        }
         const Tile& tile = *tileOf(tiles[size_t(animatedUse)]);
         const Place& place = map_.layers[size_t(uses_[size_t(animatedUse)].layer)].place;
         Record record;
@@ -660,10 +667,6 @@ void Builder::encodeGraphics(CMapWriter& writer) {
     if (writer.blocks.size() > size_t(MaxBlockCount)) {
         map_.place.fail("the level needs " + std::to_string(writer.blocks.size()) + " distinct blocks (graphics and flags of a cell); the map format holds " +
                         std::to_string(MaxBlockCount));
-    }
-    if (records_.size() > size_t(MaxAnimationCount)) {
-        map_.place.fail("the level needs " + std::to_string(records_.size()) + " animations; the map format holds " +
-                        std::to_string(MaxAnimationCount));
     }
 
     std::vector<int> order(records_.size());
