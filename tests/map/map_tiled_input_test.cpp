@@ -299,6 +299,27 @@ std::string noiseMap(const std::function<uint32_t(int, int)>& ground, const std:
            "name=\"foreground1\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + layers[1] + "</data></layer>\n</map>\n";
 }
 
+// What import leaves out is said in a line a reader can take in: names cut short, the first few of
+// many (a map of thousands of hidden layers with long names made notes of megabytes).
+TEST_F(InputFolder, WhatImportLeavesOutIsSaidInShortLines) {
+    std::string t = xmlMap("csv");
+    std::string more;
+    for (int i = 0; i < 12; ++i) {
+        more += " <layer id=\"" + std::to_string(10 + i) + "\" name=\"" + std::string(1000, char('a' + i)) +
+                "\" width=\"40\" height=\"30\" visible=\"0\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n";
+        more += " <objectgroup id=\"" + std::to_string(30 + i) + "\" name=\"" + std::string(1000, char('A' + i)) + "\"/>\n";
+    }
+    writeFile(dir / "a.tmx", t.insert(t.find("</map>"), more));
+    ToolRun run = import("a.tmx");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    const std::string first = "'" + std::string(40, 'a') + "...', '" + std::string(40, 'b') + "...'";
+    EXPECT_NE(run.out.find("hidden layers left out: " + first), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("...' and 4 more\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tile layers only: object layer '" + std::string(40, 'A') + "...'"), std::string::npos) << run.out;
+    EXPECT_LT(run.out.size(), 1500u) << run.out;
+}
+
 struct Damage {
     const char* name;
     const char* file;  // what is imported
@@ -414,6 +435,9 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"OffsetOfHalfACell", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
          "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},
+        {"LongLayerName", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"" + std::string(5000, 'W') + "\" offsetx=\"8\""); }()),
+         "layer 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW...' is offset by (8, 0) pixels", "a.tmx:"},
         {"SeeThroughAboveTheActors", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"foreground1\""), 18, "name=\"foreground1\" opacity=\"0.5\""); }()),
          "layer 'foreground1' is above the actors and partly see-through (opacity 0.5)", "a.tmx:"},
