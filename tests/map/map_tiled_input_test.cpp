@@ -299,6 +299,17 @@ std::string noiseMap(const std::function<uint32_t(int, int)>& ground, const std:
            "name=\"foreground1\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + layers[1] + "</data></layer>\n</map>\n";
 }
 
+// The build imports level/level.tmx into Map.fmp again whenever a file in level/ changes: a tileset
+// or picture the level took from elsewhere would leave the built Map.fmp stale when it changed.
+TEST(TiledLevelFiles, TheGamesLevelIsMadeOfTheFilesInLevelAlone) {
+    const tiled::ImportedMap imported = tiled::importMapFile(QUAZO_LEVEL_DIR "/level.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile("Map.fmp")) << "the built Map.fmp is not the level's";
+    for (const std::string& file : imported.files) {
+        EXPECT_EQ(fs::canonical(file).parent_path(), fs::canonical(QUAZO_LEVEL_DIR)) << file;
+    }
+}
+
 // What import leaves out is said in a line a reader can take in: names cut short, the first few of
 // many (a map of thousands of hidden layers with long names made notes of megabytes).
 TEST_F(InputFolder, WhatImportLeavesOutIsSaidInShortLines) {
