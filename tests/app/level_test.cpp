@@ -100,6 +100,27 @@ TEST(LevelWatch, SeesEachKindOfSaveOnceAndNothingElse) {
     }
 }
 
+// The reload reads the files after changed() and then watches what it read: a save between the two
+// (Tiled writing the tileset while the map is imported) must bring one more reload, not be lost.
+TEST(LevelWatch, ASaveWhileTheFilesAreReadIsSeenByTheNewWatch) {
+    for (CLevelWatch::Method method : {CLevelWatch::Method::Best, CLevelWatch::Method::Poll}) {
+        SCOPED_TRACE(method == CLevelWatch::Method::Best ? "inotify" : "poll");
+        testsupport::ScratchFolder dir;
+        const fs::path map = dir.path() / "level.tmx";
+        writeFile(map, "map");
+        CLevelWatch watch(method);
+        watch.watch({map.string()});
+        auto changed = [&] { return watch.changed(); };
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeFile(map, "map, saved");
+        ASSERT_GE(secondsUntil(changed), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        saveByRename(map, "map, saved again while it was read");
+        watch.watch({map.string()});
+        EXPECT_GE(secondsUntil(changed), 0) << "the second save was lost";
+    }
+}
+
 // Between two looks changed() only reads the clock.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
