@@ -61,26 +61,22 @@ void CLevelWatch::watch(const std::vector<std::string>& files) {
     // over the old one leaves a watch on the old file with nothing to see.
     constexpr uint32_t Events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
     std::map<int, std::set<std::string>> names;
+    // Without a watch on every file's folder (a folder that is not there, the system's limit) the
+    // poll sees them all.
+    bool everyFolder = notify_ >= 0;
     for (const std::string& file : files) {
         for (const std::string& path : spellings(file)) {
             if (notify_ < 0) break;
             // A folder watched already answers the watch it has.
             const int watch = inotify_add_watch(notify_, kit::folderOf(path).c_str(), Events);
             if (watch >= 0) names[watch].insert(kit::fileNameOf(path));
+            else everyFolder = false;
         }
     }
     for (const auto& entry : namesByWatch_) {
         if (notify_ >= 0 && names.count(entry.first) == 0) inotify_rm_watch(notify_, entry.first);
     }
     namesByWatch_ = std::move(names);
-    // Without a watch on every folder (a folder that is not there, the system's limit) the poll sees
-    // them all.
-    bool everyFolder = notify_ >= 0;
-    for (const std::string& file : files) {
-        bool found = false;
-        for (const auto& entry : namesByWatch_) found = found || entry.second.count(kit::fileNameOf(file)) != 0;
-        everyFolder = everyFolder && found;
-    }
     if (!everyFolder && notify_ >= 0) {
         close(notify_);
         notify_ = -1;

@@ -121,6 +121,22 @@ TEST(LevelWatch, ASaveWhileTheFilesAreReadIsSeenByTheNewWatch) {
     }
 }
 
+// Two pictures of one name, one in a folder that is not there yet: that folder cannot be watched, so
+// the files are polled, and the picture saved once the folder comes is seen.
+TEST(LevelWatch, AFileInAFolderNotThereIsSeenWhenItComes) {
+    testsupport::ScratchFolder dir;
+    fs::create_directory(dir.path() / "grass");
+    writeFile(dir.path() / "grass/tiles.png", "picture");
+    const fs::path later = dir.path() / "walls/tiles.png";
+    CLevelWatch watch;
+    watch.watch({(dir.path() / "grass/tiles.png").string(), later.string()});
+    auto changed = [&] { return watch.changed(); };
+    EXPECT_TRUE(quietFor(changed, 300));
+    fs::create_directory(dir.path() / "walls");
+    writeFile(later, "picture");
+    EXPECT_GE(secondsUntil(changed), 0) << "not seen";
+}
+
 // Between two looks changed() only reads the clock.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
