@@ -106,6 +106,8 @@ bool CLevelWatch::readEvents() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
+            // A full queue dropped events, a save among them perhaps.
+            if (event->mask & IN_Q_OVERFLOW) any = true;
             const auto names = namesByWatch_.find(event->wd);
             if (event->len > 0 && names != namesByWatch_.end() && names->second.count(event->name) != 0) any = true;
         }

@@ -137,6 +137,28 @@ TEST(LevelWatch, AFileInAFolderNotThereIsSeenWhenItComes) {
     EXPECT_GE(secondsUntil(changed), 0) << "not seen";
 }
 
+#if defined(__linux__)
+// A folder busy with other files fills inotify's queue, and the save that comes then is dropped with
+// the rest: the queue's overflow counts as a change.
+TEST(LevelWatch, AFullQueueCountsAsAChange) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit <= 0 || limit > (1 << 20)) GTEST_SKIP() << "no inotify queue limit to fill";
+    testsupport::ScratchFolder dir;
+    const fs::path map = dir.path() / "level.tmx";
+    writeFile(map, "map");
+    const fs::path others[] = {dir.path() / "a.txt", dir.path() / "b.txt"};
+    for (const fs::path& other : others) writeFile(other, "other");
+    CLevelWatch watch;
+    watch.watch({map.string()});
+    ASSERT_TRUE(watch.usesNotify());
+    // Two files in turn, since the same event twice in a row is queued once.
+    for (long i = 0; i <= limit; ++i) fs::permissions(others[i % 2], i % 4 < 2 ? fs::perms(0644) : fs::perms(0600));
+    writeFile(map, "map, saved");
+    EXPECT_GE(secondsUntil([&] { return watch.changed(); }), 0) << "the save was lost with the queue";
+}
+#endif
+
 // Between two looks changed() only reads the clock.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
