@@ -263,6 +263,33 @@ TEST_F(LevelReload, ASaveLoadsARefusedSaveKeepsTheLevelAndSaysWhy) {
     EXPECT_NE(cornerPixels(), wall);
 }
 
+// A save that names a new tileset, itself refused: the fix comes in the tileset, which the last good
+// level did not name, and it loads.
+TEST_F(LevelReload, ARefusedNewTilesetIsWatchedForItsFix) {
+    testsupport::DataFolder data;
+    level::LevelFile first = level::readLevelFile(map);
+    ASSERT_TRUE(first.ok()) << first.refusal;
+    ASSERT_NE(startUp(ShellSetup{3, nullptr, first.bytes, "level.tmx"}), 0) << startFailure();
+    std::string shown;
+    level::CLevelReload reload(map, first.files, [&](const std::string& why) { shown = why; });
+    auto poll = [&] { return reload.poll(); };
+    const fs::path extra = dir.path() / "extra.tsx";
+    writeFile(extra, "<tileset");
+    std::string withExtra = meadowMap(2);
+    withExtra.insert(withExtra.find(" <layer"), " <tileset firstgid=\"100\" source=\"extra.tsx\"/>\n");
+    testing::internal::CaptureStderr();
+    saveByRename(map, withExtra);
+    EXPECT_TRUE(quietFor(poll, 600));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(shown.find("extra.tsx"), std::string::npos) << shown;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::remove(extra);
+    fs::copy_file(dir.path() / "meadow.tsx", extra);
+    EXPECT_GE(secondsUntil(poll), 0) << "the tileset's fix was not seen";
+    EXPECT_EQ(shown, "");
+}
+
 // A map the game's own reader refuses (a map file saved damaged) is tried before the level that
 // runs is released.
 TEST_F(LevelReload, AMapFileTheReaderRefusesKeepsTheLevel) {
