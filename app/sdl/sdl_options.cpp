@@ -21,6 +21,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.request = Options::Request::Help;
         } else if (option == "--version") {
             options.request = Options::Request::Version;
+        } else if (option == "--fill") {
+            options.scaling = sdlkit::Scaling::Fill;
         } else if (option == "--scale" || option == "--pace") {
             if (i + 1 >= argc) {
                 error = option + " needs a value";
@@ -49,10 +51,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 }
 
 std::string usageText(const std::string& program) {
-    return "usage: " + program + " [--scale N] [--pace fixed|display] | --help | --version\n"
+    return "usage: " + program + " [--scale N] [--fill] [--pace fixed|display] | --help | --version\n"
            "A hero on a scrolling map, a crowd of wanderers, fans of three bullets.\n"
            "\n"
            "  --scale N        start with a window N times 640 x 480 (1 to " + std::to_string(MaxScale) + ")\n"
+           "  --fill           fill a larger window or screen by fractional factors (the default:\n"
+           "                   the largest whole factor, centred on black)\n"
            "  --pace fixed     60 game frames a second on every display (the default)\n"
            "  --pace display   one game frame per display refresh\n"
            "  --help           print this and exit\n"

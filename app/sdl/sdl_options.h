@@ -14,6 +14,7 @@ struct Options {
     Request request = Request::Play;
     int scale = 1;  // the window starts scale times 640 x 480
     sdlkit::Pace pace = sdlkit::Pace::Fixed60;
+    sdlkit::Scaling scaling = sdlkit::Scaling::Whole;  // --fill: Fill
 };
 
 // Fills options from argv[1..]; false with a one-line reason on a usage error.
