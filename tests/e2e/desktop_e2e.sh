@@ -10,6 +10,7 @@ BIN=$PWD
 CASE=${1:?usage: desktop_e2e.sh CASE BUILD_DIR}
 BUILD=${2:-$BIN/..}
 CASE_KIND=desktop
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=x_case.sh
 . "$(dirname "$0")/x_case.sh"
 PROBE=$BIN/quazo-e2e-probe
@@ -354,13 +355,43 @@ case_install_lays_out_the_desktop_game() {
     for file in $DATA_FILES; do
         cmp -s "$BIN/$file" "$prefix/share/quazo/$file" || fail "share/quazo/$file is not the built $file"
     done
+    local small=$prefix/share/icons/hicolor/32x32/apps/quazo.png differing
     for size in 32 64 128 256; do
         file=$prefix/share/icons/hicolor/${size}x${size}/apps/quazo.png
         # The PNG header's width and height, big-endian at bytes 16 and 20.
         [ "$(od -An -j16 -N8 --endian=big -tu4 "$file" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
             fail "the ${size}x${size} icon is missing or of another size"
+        ((size == 32)) && continue
+        # Drawn at its size: not the 32-pixel icon with each pixel made a square.
+        differing=$(convert "$small" -filter point -resize "${size}x${size}" png:- | compare -metric AE - "$file" null: 2>&1)
+        ((${differing%% *} > size * size / 50)) || fail "the ${size}x${size} icon is the 32-pixel one enlarged"
     done
+    [ -f "$prefix/share/metainfo/org.example.quazo.metainfo.xml" ] || fail "the install has no AppStream metainfo"
     stripped_and_playable "$prefix/bin"
+}
+
+# What software centres read: valid AppStream metainfo, with what they show (description,
+# screenshots, licence, content rating) and the desktop entry it names.
+case_metainfo_validates() {
+    need cmake appstreamcli
+    local prefix=$WORK/prefix metainfo tag
+    cmake --install "$BUILD" --prefix "$prefix" --component quazo >/dev/null || fail "cmake --install failed"
+    metainfo=$prefix/share/metainfo/org.example.quazo.metainfo.xml
+    [ -f "$metainfo" ] || fail "no share/metainfo/org.example.quazo.metainfo.xml"
+    appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/validate.log" 2>&1 ||
+        fail "appstreamcli validate: $(cat "$WORK/validate.log")"
+    for tag in '<description>' '<screenshot type="default">' '<project_license>MIT</project_license>' \
+        '<content_rating type="oars-1.1">' '<launchable type="desktop-id">quazo.desktop</launchable>' \
+        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'"'; do
+        grep -qF "$tag" "$metainfo" || fail "the metainfo has no $tag"
+    done
+    [ -f "$prefix/share/applications/quazo.desktop" ] || fail "the desktop entry the metainfo names is not installed"
+    # The screenshots are the documentation's own pictures.
+    local shot
+    for shot in $(sed -n 's|.*<image[^>]*>[^<]*/\(docs/images/[^<]*\)</image>.*|\1|p' "$metainfo"); do
+        [ -f "$SOURCE/$shot" ] || fail "the screenshot $shot is not in the documentation"
+    done
+    note "$(cat "$WORK/validate.log")"
 }
 
 # stripped_and_playable FOLDER: both programs there are stripped, and quazo opens its window with
