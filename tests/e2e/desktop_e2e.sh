@@ -440,11 +440,14 @@ case_deb_installs_and_runs() {
 case_lintian_finds_no_error() {
     need lintian
     make_package
-    lintian --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
+    lintian -I --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
     local status=$?
-    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings"
+    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings, $(grep -c '^I:' "$WORK/lintian.log") notes"
     sed 's/^/  /' "$WORK/lintian.log"
     ((status == 0)) || fail "lintian reports errors"
+    # Built as Debian builds its own (dpkg-buildflags) and stripped as it strips them.
+    ! grep -E ' (hardening-[a-z-]+|binary-has-unneeded-section)' "$WORK/lintian.log" ||
+        fail "lintian finds the programs built without Debian's hardening or with unneeded sections"
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
