@@ -47,6 +47,7 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Whether SDL's comma-separated list of drivers names this one.
 bool namedIn(const char* list, const char* driver) {
     if (list == nullptr || driver == nullptr) return false;
     const size_t length = std::strlen(driver);
@@ -74,7 +75,9 @@ std::string noDisplayReason() {
 }
 
 // The usable part of the display a centred window lands on; false where SDL cannot tell.
-bool usableBounds(SDL_Rect& bounds) { return SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0; }
+bool usableBounds(SDL_Rect& bounds) {
+    return SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
 
 // Once shown, the window manager has put its frame around the window; where frame and window do not
 // fit the usable area together, the frame is centred on it (its title bar kept in reach).
@@ -120,7 +123,8 @@ bool startVideo(std::string& why) {
     // With no display SDL settles for a driver that draws nowhere: the game would run unseen until
     // killed. Those drivers serve tests and only when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool unseen = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const bool unseen =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (unseen && !namedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         why = noDisplayReason();

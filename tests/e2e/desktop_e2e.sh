@@ -275,8 +275,10 @@ case_scale_fits_the_screen() {
 
 # The replay's frame 60 (the level's start, as after Alt+Enter), as raw RGB enlarged FACTOR times.
 replay_enlarged() {
-    "$BIN/quazo-replay" --data "$GAME_DIR" --frames 60 --shot "$WORK/replay.png" >/dev/null || fail "quazo-replay failed"
-    convert "$WORK/replay.png" -scale "$((100 * $1))%" -depth 8 "rgb:$WORK/replay$1.rgb" || fail "cannot enlarge the replay's frame"
+    "$BIN/quazo-replay" --data "$GAME_DIR" --frames 60 --shot "$WORK/replay.png" >/dev/null ||
+        fail "quazo-replay failed"
+    convert "$WORK/replay.png" -scale "$((100 * $1))%" -depth 8 "rgb:$WORK/replay$1.rgb" ||
+        fail "cannot enlarge the replay's frame"
 }
 
 # picture_is WINDOW_SIZE FACTOR LEFT TOP: the window, of WINDOW_SIZE, shows at (LEFT, TOP) the replay's
@@ -288,7 +290,8 @@ picture_is() {
     import -window "$WID" "$WORK/window.png" 2>/dev/null || return 1
     size=$(identify -format '%wx%h' "$WORK/window.png") || return 1
     [ "$size" = "$1" ] || { MATCH="a picture of $size"; return 1; }
-    convert "$WORK/window.png" -crop "${width}x${height}+$left+$top" +repage -depth 8 "rgb:$WORK/picture.rgb" || return 1
+    convert "$WORK/window.png" -crop "${width}x${height}+$left+$top" +repage -depth 8 "rgb:$WORK/picture.rgb" ||
+        return 1
     MATCH=$("$PROBE" match "$WORK/replay$factor.rgb" "$WORK/picture.rgb" "$width" "$height" 8) || return 1
     local hero
     hero=$("$PROBE" match "$WORK/replay$factor.rgb" "$WORK/picture.rgb" "$width" "$height" 8 $((160 * factor)) \
@@ -296,8 +299,8 @@ picture_is() {
     awk -v m="$MATCH" -v h="$hero" 'BEGIN { exit !(m >= 0.8 && h >= 0.9) }' || return 1
     # Black around: the window less the picture's rectangle.
     local lit
-    lit=$(convert "$WORK/window.png" -fill black -draw "rectangle $left,$top $((left + width - 1)),$((top + height - 1))" \
-        -format '%[fx:maxima.r+maxima.g+maxima.b]' info:) || return 1
+    lit=$(convert "$WORK/window.png" -fill black \
+        -draw "rectangle $left,$top $((left + width - 1)),$((top + height - 1))" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:) || return 1
     [ "$lit" = 0 ] || { MATCH="$MATCH, border not black"; return 1; }
 }
 
@@ -310,12 +313,14 @@ case_whole_scale_full_screen_and_resized() {
     wait_window
     xdotool windowsize --sync "$WID" 1400 1000 2>/dev/null
     poll 10 geometry_is 1400x1000 || fail "the window cannot be made 1400 x 1000 ($(geometry))"
-    poll 20 picture_is 1400x1000 2 60 20 || fail "a 1400 x 1000 window does not show the frame enlarged twice at (60, 20) (match $MATCH)"
+    poll 20 picture_is 1400x1000 2 60 20 ||
+        fail "a 1400 x 1000 window does not show the frame enlarged twice at (60, 20) (match $MATCH)"
     note "1400 x 1000 window: twice as large, centred (match $MATCH)"
     xdotool key alt+Return
     poll 10 geometry_is 1920x1080 || fail "Alt+Enter did not fill the display (window $(geometry))"
     # 1920 x 1080 holds the picture twice, with 320 columns and 60 rows of black on each side.
-    poll 20 picture_is 1920x1080 2 320 60 || fail "full screen does not show the frame enlarged twice at (320, 60) (match $MATCH)"
+    poll 20 picture_is 1920x1080 2 320 60 ||
+        fail "full screen does not show the frame enlarged twice at (320, 60) (match $MATCH)"
     note "full screen: the replay's frame twice as large, centred (match $MATCH)"
     escape_ends_with_zero
 }
@@ -323,7 +328,8 @@ case_whole_scale_full_screen_and_resized() {
 # --fill: the whole height of the screen, 2.25 times, as before whole factors were the default.
 fills_the_height() {
     import -window "$WID" "$WORK/window.png" 2>/dev/null || return 1
-    convert "$WORK/window.png" -crop 1440x1080+240+0 +repage -sample 640x480! -depth 8 "rgb:$WORK/picture.rgb" || return 1
+    convert "$WORK/window.png" -crop 1440x1080+240+0 +repage -sample 640x480! -depth 8 "rgb:$WORK/picture.rgb" ||
+        return 1
     MATCH=$("$PROBE" match "$WORK/replay1.rgb" "$WORK/picture.rgb" 640 480 8) || return 1
     awk -v m="$MATCH" 'BEGIN { exit !(m >= 0.8) }'
 }
@@ -363,7 +369,8 @@ case_install_lays_out_the_desktop_game() {
             fail "the ${size}x${size} icon is missing or of another size"
         ((size == 32)) && continue
         # Drawn at its size: not the 32-pixel icon with each pixel made a square.
-        differing=$(convert "$small" -filter point -resize "${size}x${size}" png:- | compare -metric AE - "$file" null: 2>&1)
+        differing=$(convert "$small" -filter point -resize "${size}x${size}" png:- |
+            compare -metric AE - "$file" null: 2>&1)
         ((${differing%% *} > size * size / 50)) || fail "the ${size}x${size} icon is the 32-pixel one enlarged"
     done
     [ -f "$prefix/share/metainfo/org.example.quazo.metainfo.xml" ] || fail "the install has no AppStream metainfo"
