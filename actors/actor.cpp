@@ -1,7 +1,6 @@
 // actors/actor.cpp -- CActor: construction, animation, motion and the collision tests on block flags.
 #include "actors/actor.h"
 
-#include "actors/actor_list.h"
 #include "actors/world.h"
 #include "kit/tile_sheet.h"
 #include "map/map_format.h"
@@ -9,7 +8,6 @@
 
 CActor::CActor(CWorld& owner, int sheetIndex) : Sprite(owner.getSheet(sheetIndex)) {
     world = &owner;
-    if (CActorList* list = owner.getActorList()) list->add(this);
     setMap(owner.getMap());
     // The velocities start at 0 by their own initialisers.
     // Pixel value 0 is transparent on every actor sheet. A sheet whose bitmap failed to load

@@ -24,11 +24,8 @@ struct Velocity {
 
 class CActor : public Sprite {
 public:
-    // Takes the sheet from the world, appends itself to the world's list (which owns it from then
-    // on), links the world's map and sets the source colour key 0 on the sheet. A kind's
-    // constructor then fills the tables and the box.
-    CActor(CWorld& world, int sheetIndex);
-    // Leaves the list alone: the list that destroys an actor also drops its entry.
+    // Frees the actor's own memory and nothing else; what an actor leaves behind when it goes is
+    // made by the code that removes it.
     ~CActor() override;
     CActor(const CActor&) = delete;
     CActor& operator=(const CActor&) = delete;
@@ -98,6 +95,12 @@ public:
     // sweep touches each actor once and waits on every cache line it needs.
     Velocity velocities[StateCount][DirectionCount];
     FrameList frameLists[StateCount][DirectionCount];
+
+protected:
+    // Takes the sheet from the world, links the world's map and sets the source colour key 0 on the
+    // sheet; a kind's constructor then fills the tables and the box. Kinds are made by
+    // CWorld::spawn, which puts them in the list.
+    CActor(CWorld& world, int sheetIndex);
 
 private:
     bool hitsFlag(uint8_t mask, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

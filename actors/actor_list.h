@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class CActor;
@@ -13,19 +14,19 @@ public:
     CActorList(const CActorList&) = delete;
     CActorList& operator=(const CActorList&) = delete;
 
-    // Called only by CActor's constructor; the list owns the actor from then on.
-    void add(CActor* actor);
+    // Appends the actor, which the list owns from then on; CWorld::spawn is the one caller. False,
+    // with the actor freed, when the list cannot grow.
+    bool add(std::unique_ptr<CActor> actor);
     // The caller keeps 0 <= index < count().
-    CActor* get(int index) const { return items[static_cast<std::size_t>(index)]; }
+    CActor* get(int index) const { return items[static_cast<std::size_t>(index)].get(); }
     int count() const { return static_cast<int>(items.size()); }
 
-    // Destroys the actor at the index, then closes the gap. A bullet's destructor appends its
-    // explosion meanwhile, so that one moves down too. An index out of range does nothing.
+    // Destroys the actor at the index and closes the gap. An index out of range does nothing.
     void removeAt(int index);
 
-    // Destroys every actor from the last entry to the first, then the explosions that bullets
-    // destroyed by the pass appended, and empties the list: nothing is left behind.
+    // Destroys every actor from the last entry to the first and empties the list.
     void destroyAll();
 
-    std::vector<CActor*> items;
+private:
+    std::vector<std::unique_ptr<CActor>> items;
 };

@@ -1,8 +1,5 @@
-// actors/bullet.cpp -- CBullet: its tables, its flight, and the explosion its destruction leaves.
+// actors/bullet.cpp -- CBullet: its tables and its flight.
 #include "actors/bullet.h"
-
-#include "actors/explosion.h"
-#include "actors/world.h"
 
 namespace {
 constexpr int32_t BulletSpeed = 8;
@@ -18,16 +15,6 @@ CBullet::CBullet(CWorld& world) : CActor(world, BulletSheet) {
     addWalkingTables(BulletSpeed);
     // The one cell below the bullet's own; it flies over cells with one flag bit.
     setDualCollisionBox(0, 1, 0, 1);
-}
-
-CBullet::~CBullet() {
-    // The explosion is owned by the list it appends itself to; with no list linked there would be
-    // no owner, so none is made.
-    if (!world || !world->getActorList()) return;
-    CExplosion* explosion = new CExplosion(*world);
-    explosion->setStateDir(StateMoving, DirectionSouth);
-    explosion->x = x + width / 2 - explosion->width / 2;
-    explosion->y = y + height / 2 - explosion->height / 2;
 }
 
 void CBullet::update() {

@@ -1,6 +1,8 @@
 // actors/explosion.cpp -- CExplosion: five frames, the same in every direction, then gone.
 #include "actors/explosion.h"
 
+#include "actors/world.h"
+
 CExplosion::CExplosion(CWorld& world) : CActor(world, ExplosionSheet) {
     kind = KindExplosion;
     width = 32;
@@ -21,4 +23,13 @@ void CExplosion::update() {
     move();
     animate();
     if (frameIndex == 0) markDead();
+}
+
+CExplosion* placeExplosion(CWorld& world, const CActor& bullet) {
+    CExplosion* explosion = world.spawn<CExplosion>();
+    if (!explosion) return nullptr;
+    explosion->setStateDir(StateMoving, DirectionSouth);
+    explosion->x = bullet.x + bullet.width / 2 - explosion->width / 2;
+    explosion->y = bullet.y + bullet.height / 2 - explosion->height / 2;
+    return explosion;
 }

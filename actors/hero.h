@@ -5,8 +5,6 @@
 
 class CHero : public CActor {
 public:
-    // The creator sets the position and the first setStateDir.
-    explicit CHero(CWorld& world);
     ~CHero() override;
 
     // move, animate, and count fireCountdown down to 0.
@@ -14,4 +12,9 @@ public:
 
     int32_t firePeriod = 4;    // updates between two shots
     int32_t fireCountdown = 0; // 0: the hero may fire
+
+private:
+    friend class CWorld;
+    // The creator sets the position and the first setStateDir.
+    explicit CHero(CWorld& world);
 };

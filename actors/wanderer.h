@@ -5,10 +5,13 @@
 
 class CWanderer : public CActor {
 public:
-    // Idle, facing south; the creator sets the position.
-    explicit CWanderer(CWorld& world);
     ~CWanderer() override;
 
     // Draws from world->random() in an exact order: the crowd's trace depends on every draw.
     void update() override;
+
+private:
+    friend class CWorld;
+    // Idle, facing south; the creator sets the position.
+    explicit CWanderer(CWorld& world);
 };

@@ -1,16 +1,19 @@
 // actors/world.h -- CWorld: the registry every actor is created against (sheets, list, map, random).
 #pragma once
 
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
+#include "actors/actor_list.h"
 #include "actors/random.h"
 
-class CActorList;
 class CTileMap;
 class TileSheet;
 
-// Owns nothing: CGame owns the sheets, the list and the map, deletes the list first and the world
-// last, so actors torn down with the list still find their world intact.
+// Owns nothing: CGame owns the sheets, the list and the map. Actors read the world while they live;
+// their destructors touch nothing, so the order of the teardown is free.
 class CWorld {
 public:
     CWorld();
@@ -26,6 +29,17 @@ public:
 
     void setActorList(CActorList* list) { actorList = list; }
     CActorList* getActorList() const { return actorList; }
+
+    // The one way an actor comes to exist: made against this world and appended to the linked list,
+    // which owns it. Null, with nothing made, without a list or when memory runs out.
+    template <typename Kind, typename... Args>
+    Kind* spawn(Args&&... args) {
+        if (!actorList) return nullptr;
+        std::unique_ptr<Kind> actor(new (std::nothrow) Kind(*this, std::forward<Args>(args)...));
+        if (!actor) return nullptr;
+        Kind* made = actor.get();
+        return actorList->add(std::move(actor)) ? made : nullptr;
+    }
 
     void setMap(CTileMap* tileMap) { map = tileMap; }
     CTileMap* getMap() const { return map; }

@@ -2,10 +2,12 @@
 #include "app/shell.h"
 
 #include <new>
+#include <utility>
 
 #include "game/game.h"
 #include "kit/screen.h"
 #include "kit/surface.h"
+#include "map/tile_map.h"
 
 InstanceHandle g_instance = nullptr;
 WindowHandle g_window = nullptr;
@@ -19,6 +21,7 @@ namespace {
 
 // Set by startUp from the entry point's ShellSetup.
 void (*g_applyWindowStyle)() = nullptr;
+std::string g_levelName = MapFile;
 
 void applyWindowStyle() {
     if (g_applyWindowStyle) g_applyWindowStyle();
@@ -35,7 +38,7 @@ std::string stepName(StartStep step) {
     case StartStep::Sound: return "sound";
     case StartStep::Input: return "keyboard input";
     case StartStep::Sheets: return "palette, sheets and actor list";
-    case StartStep::Map: return std::string("map (") + MapFile + ")";
+    case StartStep::Map: return "map (" + g_levelName + ")";
     case StartStep::Music: return std::string("music (") + MusicFile + ")";
     case StartStep::Actors: return "hero and wanderers";
     case StartStep::None: break;
@@ -52,11 +55,12 @@ bool makeBackground() {
 
 int startUp(const ShellSetup& setup) {
     g_applyWindowStyle = setup.applyWindowStyle;
+    g_levelName = setup.level.empty() || setup.levelName.empty() ? std::string(MapFile) : setup.levelName;
     g_screen = new (std::nothrow) Screen;
     if (!g_screen) return 0;
     if (!g_screen->openWindowed(g_window, DisplayWidth, DisplayHeight)) return 0;
     if (!makeBackground()) return 0;
-    g_game = new (std::nothrow) CGame(g_screen, g_instance, g_window, setup.wanderers);
+    g_game = new (std::nothrow) CGame(g_screen, g_instance, g_window, setup.wanderers, setup.level);
     return g_game && g_game->isReady();
 }
 
@@ -85,15 +89,46 @@ bool canRunFrame() {
     return g_screen && g_screen->isOpen() && g_game && g_game->isReady() && g_game->hasResources();
 }
 
-KitResult runFrame() {
+namespace {
+
+KitResult frame(bool step) {
     if (!canRunFrame()) return KitFailed;
     Surface& backBuffer = g_screen->backBuffer();
     backBuffer.clear(0);
     // A background that could not be loaded draws nothing; the map covers the view anyway.
     if (g_background) g_background->drawOpaque(0, 0, backBuffer);
-    g_game->update();
+    if (step) g_game->update();
     g_game->draw();
     return g_screen->present(1);
+}
+
+}  // namespace
+
+KitResult runFrame() { return frame(true); }
+
+KitResult drawFrame() { return frame(false); }
+
+bool reloadLevel(std::vector<uint8_t> level, std::string& why) {
+    if (!g_game || !g_screen || !g_screen->isOpen()) {
+        why = "the game is not running";
+        return false;
+    }
+    {
+        // Tried first, so that a map the reader refuses leaves the level that runs as it is.
+        CTileMap trial;
+        trial.setColorKey(0);
+        if (trial.loadFromMemory(*g_screen, level.data(), level.size(), 0, 0, g_screen->width(), g_screen->height()) != 0) {
+            why = std::string("the game's map reader refuses it: ") + trial.failureReason();
+            return false;
+        }
+    }
+    g_game->release();
+    g_game->setLevel(std::move(level));
+    if (!g_game->reload()) {
+        why = switchFailure();
+        return false;
+    }
+    return true;
 }
 
 int switchDisplayMode() {

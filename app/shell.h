@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/types.h"
 
@@ -33,6 +34,10 @@ struct ShellSetup {
     // Fits the window to g_fullScreen: a popup covering the display, or a 640 x 480 client area.
     // Called by switchDisplayMode before the display is set up anew; null where there is no window.
     void (*applyWindowStyle)();
+    // The level's map file bytes (--map: a map file, or a Tiled map imported in memory) and the name
+    // the reports give it; empty: the game reads MapFile beside the program.
+    std::vector<uint8_t> level = {};
+    std::string levelName = {};
 };
 
 // Screen, windowed set-up, background and game. Nonzero when the game is ready to run; after a 0 the
@@ -60,6 +65,18 @@ KitResult runFrame();
 // Alt+Enter: flips g_fullScreen, releases the game, sets the display up anew, makes a new background
 // and reloads the game. Without a game it does nothing. Answers 0.
 int switchDisplayMode();
+
+// A new level while the game runs (a --map file saved anew): the bytes are tried on the display
+// first, and a map the game's reader refuses changes nothing (false, with its reason in why). A good
+// one goes through the display switch's steps, release and reload: sheets, map, hero and wanderers
+// made anew; input, sound, the music, the display and the random generator go on. False with the
+// reload step in why when that reload fails (then no frame runs, as after a failed switch).
+bool reloadLevel(std::vector<uint8_t> level, std::string& why);
+
+// Clear, background, the game's picture as it stands, present: no step of the game. Shows a
+// reloaded level in a window that is not active, where no frame runs. Does nothing when
+// canRunFrame() is false.
+KitResult drawFrame();
 
 
 // Alt+Enter as players type it, for entry points that see key presses and releases: the switch comes

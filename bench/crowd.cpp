@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actors/wanderer.h"
+#include "actors/world.h"
 #include "kit/soft/headless/headless.h"
 #include "map/map_writer.h"
 #include "tests/support/bmp_file.h"
@@ -99,7 +100,7 @@ Crowd::Crowd(int depth) {
     spread.setActorList(&spreadList);
     onScreen.setActorList(&onScreenList);
     for (int i = 0; i < CrowdSize && ready; ++i) {
-        CWanderer* wanderer = new CWanderer(spread);
+        CWanderer* wanderer = spread.spawn<CWanderer>();
         int32_t cellX = 0;
         int32_t cellY = 0;
         do {
@@ -110,7 +111,7 @@ Crowd::Crowd(int depth) {
         wanderer->y = cellY * 16;
     }
     for (int i = 0; i < CrowdSize && ready; ++i) {
-        CWanderer* wanderer = new CWanderer(onScreen);
+        CWanderer* wanderer = onScreen.spawn<CWanderer>();
         wanderer->x = random.next() % (640 - 48);
         wanderer->y = random.next() % (480 - 48);
         wanderer->setStateDir(StateMoving, random.next() % DirectionCount);

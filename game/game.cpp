@@ -2,13 +2,16 @@
 // after it, and teardown.
 #include "game/game.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
 #include "actors/actor_list.h"
 #include "actors/hero.h"
 #include "actors/world.h"
+#include "kit/bitmap.h"
 #include "kit/report.h"
+#include "kit/resources.h"
 #include "kit/screen.h"
 #include "kit/sound.h"
 #include "kit/tile_sheet.h"
@@ -35,6 +38,21 @@ void noticeUnreadable(const char* file, const char* consequence) {
     kit::notice(std::string("cannot read ") + file + ": " + consequence);
 }
 
+// A sheet's file that is there but refused says why (a picture over the size limits names the limit);
+// a missing one needs no reason.
+void noticeUnreadableSheet(const char* file, const char* consequence) {
+    std::string why;
+    kit::Bitmap bitmap;
+    if (std::FILE* there = kit::openRegularFile(file)) {
+        std::fclose(there);
+        if (!kit::loadBitmap(file, bitmap, &why)) {
+            kit::notice(std::string("cannot read ") + file + ": " + why + "; " + consequence);
+            return;
+        }
+    }
+    noticeUnreadable(file, consequence);
+}
+
 struct SheetFile {
     TileSheet* CGame::*sheet;
     const char* file;
@@ -43,8 +61,9 @@ struct SheetFile {
 
 }  // namespace
 
-CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers)
-    : wanderers_(wanderers) {
+CGame::CGame(Screen* screenIn, InstanceHandle instanceIn, WindowHandle windowIn, int wanderers,
+             std::vector<uint8_t> level)
+    : wanderers_(wanderers), level_(std::move(level)) {
     // Seeded with its own first draw, so every run draws the same sequence.
     random_.seed(static_cast<uint32_t>(random_.next()));
     instance = instanceIn;
@@ -125,7 +144,7 @@ bool CGame::loadSheets() {
             {&CGame::explosionSheet, ExplosionSheetFile, "the explosions are not drawn"},
         };
         for (const SheetFile& entry : sheets) {
-            if (!(this->*entry.sheet)->hasImage()) noticeUnreadable(entry.file, entry.consequence);
+            if (!(this->*entry.sheet)->hasImage()) noticeUnreadableSheet(entry.file, entry.consequence);
         }
     }
 
@@ -144,7 +163,10 @@ bool CGame::loadMap() {
     if (!map) return false;
     // Black is the transparent colour of the map's foreground graphics.
     map->setColorKey(0);
-    if (map->load(*screen, MapFile, 0, 0, screen->width(), screen->height()) == -1) return false;
+    const int loaded = level_.empty()
+                           ? map->load(*screen, MapFile, 0, 0, screen->width(), screen->height())
+                           : map->loadFromMemory(*screen, level_.data(), level_.size(), 0, 0, screen->width(), screen->height());
+    if (loaded == -1) return false;
     map->resetAnimations();
     world->setMap(map);
     return true;
@@ -178,7 +200,7 @@ bool CGame::reload() {
 }
 
 bool CGame::release() {
-    // The list first: actors destroyed with it still find the world, its sheets and its list.
+    // The list first, so no actor outlives the sheets and the map it points to.
     deleteAndClear(actors);
     deleteAndClear(heroSheet);
     deleteAndClear(bulletSheet);

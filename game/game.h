@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "actors/random.h"
 #include "game/data_files.h"
@@ -32,8 +34,10 @@ enum class StartStep { None, Sound, Input, Sheets, Map, Music, Actors };
 class CGame {
 public:
     // Seeds the generator with its own first draw and runs the start-up chain, placing `wanderers`
-    // wanderers besides the hero.
-    CGame(Screen* screen, InstanceHandle instance, WindowHandle window, int wanderers);
+    // wanderers besides the hero. The level is MapFile beside the program, or the bytes of a map file
+    // the shell hands over (--map).
+    CGame(Screen* screen, InstanceHandle instance, WindowHandle window, int wanderers,
+          std::vector<uint8_t> level = {});
     virtual ~CGame();
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
@@ -44,6 +48,10 @@ public:
     // anew. Input, sound and music stay.
     bool release();
     bool reload();
+    // The map file's bytes that the next load of the map reads (empty: MapFile); the shell sets them
+    // between release and reload when a level given with --map is saved anew.
+    void setLevel(std::vector<uint8_t> level) { level_ = std::move(level); }
+
     // True when the world, sheets, list, map and hero are all in place, so a frame may run.
     bool hasResources() const;
 
@@ -98,6 +106,7 @@ private:
     bool runChain(const Link* links, size_t count);
 
     int wanderers_;
+    std::vector<uint8_t> level_;
     Random random_;
     StartStep failedStep_ = StartStep::None;
 };

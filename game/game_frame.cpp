@@ -4,6 +4,7 @@
 
 #include "actors/actor.h"
 #include "actors/actor_list.h"
+#include "actors/explosion.h"
 #include "actors/hero.h"
 #include "actors/types.h"
 #include "kit/screen.h"
@@ -39,9 +40,13 @@ void CGame::updateActors() {
     // wait for the next frame, and explosions left by the sweep below are drawn but not updated.
     const int n = actors->count();
     for (int i = 0; i < n; ++i) actors->get(i)->update();
-    // From the end, so a removal never shifts an entry still to be examined.
+    // From the end, so a removal never shifts an entry still to be examined. A dead bullet leaves
+    // its explosion at the list's end as it goes, so explosions follow in the order of removal.
     for (int i = n - 1; i >= 0; --i) {
-        if (actors->get(i)->isDead()) actors->removeAt(i);
+        const CActor& actor = *actors->get(i);
+        if (!actor.isDead()) continue;
+        if (actor.kind == KindBullet) placeExplosion(*world, actor);
+        actors->removeAt(i);
     }
 }
 

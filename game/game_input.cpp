@@ -4,6 +4,7 @@
 #include "actors/bullet.h"
 #include "actors/hero.h"
 #include "actors/types.h"
+#include "actors/world.h"
 #include "kit/input.h"
 #include "kit/sound.h"
 #include "map/tile_map.h"
@@ -84,12 +85,14 @@ void CGame::handleInput() {
         const int32_t bulletY = (cy + 1) * CellSize;
         const Direction d = hero->direction;
         const Direction fan[] = {d, turnLeft(d), turnRight(d)};
-        for (int i = 0; i < 3; ++i) {
-            CBullet* bullet = new CBullet(*world);
+        hero->fireCountdown = hero->firePeriod;
+        // A bullet that cannot be made (out of memory) is not fired; the others fly.
+        for (Direction aim : fan) {
+            CBullet* bullet = world->spawn<CBullet>();
+            if (!bullet) continue;
             bullet->x = bulletX;
             bullet->y = bulletY;
-            bullet->setStateDir(StateMoving, fan[i]);
-            if (i == 0) hero->fireCountdown = hero->firePeriod;
+            bullet->setStateDir(StateMoving, aim);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "actors/hero.h"
 #include "actors/types.h"
 #include "actors/wanderer.h"
+#include "actors/world.h"
 #include "kit/screen.h"
 #include "map/tile_map.h"
 
@@ -30,7 +31,9 @@ bool anyPlaceFor(const CWanderer& wanderer, int32_t cellsWide, int32_t cellsHigh
 }  // namespace
 
 bool CGame::spawnActors() {
-    hero = new CHero(*world);
+    // Out of memory the step fails, and the start or the reload with it.
+    hero = world->spawn<CHero>();
+    if (!hero) return false;
     hero->x = HeroStartX;
     hero->y = HeroStartY;
     // Centred on the hero, which may put the view outside the map; the first draw brings it in.
@@ -44,7 +47,8 @@ bool CGame::spawnActors() {
     bool placeChecked = false;
 
     for (int placed = 0; placed < wanderers_; ++placed) {
-        CWanderer* wanderer = new CWanderer(*world);
+        CWanderer* wanderer = world->spawn<CWanderer>();
+        if (!wanderer) return false;
         // Asked once, of the first wanderer: every wanderer has the same box.
         bool found = false;
         if (!placeChecked) {

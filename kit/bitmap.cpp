@@ -74,8 +74,16 @@ bool readDibHeader(const uint8_t* data, size_t size, size_t offset, int heightDi
     }
     height /= heightDivisor;
     if (width <= 0 || height <= 0) return refuse(why, "empty picture");
-    if (width > MaxSide || height > MaxSide) return refuse(why, "picture larger than 4096 pixels");
-    if (width * height > MaxPixels) return refuse(why, "picture has too many pixels");
+    // Which limit, with the picture's own size: the author must know what to make smaller.
+    if (width > MaxSide || height > MaxSide || width * height > MaxPixels) {
+        if (why != nullptr) {
+            *why = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels: " +
+                   (width > MaxSide || height > MaxSide
+                        ? "more than " + std::to_string(MaxSide) + " pixels across or down"
+                        : "more than " + std::to_string(MaxPixels) + " pixels in all (2^21)");
+        }
+        return false;
+    }
     info.width = static_cast<int>(width);
     info.height = static_cast<int>(height);
     switch (info.bitsPerPixel) {

@@ -71,12 +71,90 @@ MusicCommand parseMusicCommand(const std::string& text) {
     return command;
 }
 
+namespace {
+
+// A variable-length quantity of at most four bytes, as delta times and lengths are written.
+bool readQuantity(const uint8_t* bytes, size_t end, size_t& at, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at >= end) return false;
+        const uint8_t byte = bytes[at++];
+        value = value << 7 | (byte & 0x7Fu);
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+// The data bytes of a channel message: one for program change and channel pressure, else two.
+size_t dataBytesOf(uint8_t status) {
+    const uint8_t kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+// One track's events from at to end: whole delta times, channel messages with their data bytes
+// (running status only after a channel status), system exclusive and meta events whose lengths lie
+// inside the track, and an end of track.
+bool isWholeTrack(const uint8_t* bytes, size_t at, size_t end) {
+    uint8_t running = 0;
+    while (at < end) {
+        uint32_t delta = 0;
+        if (!readQuantity(bytes, end, at, delta) || at >= end) return false;
+        uint8_t status = bytes[at];
+        if (status & 0x80) {
+            ++at;
+        } else if (running == 0) {
+            return false;  // a data byte with no status before it
+        } else {
+            status = running;
+        }
+        if (status == 0xFF || status == 0xF0 || status == 0xF7) {
+            uint8_t type = 0;
+            if (status == 0xFF) {
+                if (at >= end) return false;
+                type = bytes[at++];
+            }
+            uint32_t length = 0;
+            if (!readQuantity(bytes, end, at, length) || length > end - at) return false;
+            at += length;
+            if (status == 0xFF && type == 0x2F) return true;  // what follows the end in its chunk is padding
+            continue;
+        }
+        if (status >= 0xF0) return false;  // system common and real-time messages have no place in a file
+        running = status;
+        const size_t data = dataBytesOf(status);
+        if (data > end - at) return false;
+        for (size_t i = 0; i < data; ++i) {
+            if (bytes[at + i] & 0x80) return false;
+        }
+        at += data;
+    }
+    return false;  // no end of track
+}
+
+}  // namespace
+
 bool isStandardMidiFile(const uint8_t* bytes, size_t size) {
     if (bytes == nullptr || size < 14 || std::memcmp(bytes, "MThd", 4) != 0) return false;
     const uint32_t length = be32(bytes + 4);
     const unsigned format = be16(bytes + 8);
     const unsigned tracks = be16(bytes + 10);
-    return length >= 6 && format <= 2 && tracks >= 1;
+    if (length < 6 || format > 2 || tracks < 1 || length > size - 8) return false;
+    // The header's tracks, each whole; chunks of other kinds are skipped, as players do, and bytes
+    // after the last track are left alone.
+    size_t at = 8 + size_t(length);
+    unsigned found = 0;
+    while (found < tracks) {
+        if (size - at < 8) return false;
+        const uint32_t chunk = be32(bytes + at + 4);
+        if (chunk > size - at - 8) return false;
+        const size_t body = at + 8;
+        if (std::memcmp(bytes + at, "MTrk", 4) == 0) {
+            if (!isWholeTrack(bytes, body, body + chunk)) return false;
+            ++found;
+        }
+        at = body + chunk;
+    }
+    return true;
 }
 
 uint32_t readTune(const MusicCommand& command, std::vector<uint8_t>& bytes) {

@@ -34,8 +34,11 @@ struct MusicCommand {
 // are matched without regard to case, as MCI does. Anything else is Kind::Unknown.
 MusicCommand parseMusicCommand(const std::string& text);
 
-// The sequencer's check of a tune: "MThd", a header length of at least 6, format 0 to 2 and at least
-// one track. The headless sequencer refuses other files with MciInvalidFile.
+// The sequencer's check of a tune: "MThd", a header length of at least 6, format 0 to 2, at least one
+// track, and as many "MTrk" chunks as the header says, each inside the file and whole: delta times,
+// channel messages and their data bytes, running status, system exclusive and meta events whose
+// lengths stay inside the track, and an end of track. Every sequencer refuses other files with
+// MciInvalidFile, so a damaged tune stops the start on every machine.
 bool isStandardMidiFile(const uint8_t* bytes, size_t size);
 inline bool isStandardMidiFile(const std::vector<uint8_t>& bytes) {
     return isStandardMidiFile(bytes.data(), bytes.size());

@@ -182,6 +182,8 @@ bool CTileMap::check() {
     if (!isBlockDepth(depth)) return bad("unsupported block depth");
     if (depth == 8 && !colorTable_) return bad("8-bit graphics without CMAP");
     if (graphicCount_ < 1 || graphicCount_ > MaxGraphicCount) return bad("graphic count outside 1..1023");
+    // The sizes are signed 16-bit: 32768 and up (65535 x 65535, say) read as negative.
+    if (mapWidth_ < 0 || mapHeight_ < 0) return bad("map of 32768 cells or more across or down");
     if (mapWidth_ < MinMapCells || mapHeight_ < MinMapCells) return bad("map smaller than 3 x 3 cells");
     if (blockWidth_ < 1 || blockHeight_ < 1) return bad("block width or height of 0");
     if (int32_t(mapWidth_) * blockWidth_ >= MapPixelLimit || int32_t(mapHeight_) * blockHeight_ >= MapPixelLimit) {

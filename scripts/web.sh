@@ -13,4 +13,5 @@ emcmake cmake --preset web
 cmake --build --preset web -j "$(nproc)"
 [ "${1:-}" = --no-serve ] && exit 0
 echo "Quazo is served at the address below; open it in a browser. Ctrl+C stops the server."
-exec node app/web/serve.mjs --root build/web/dist --port "${QUAZO_WEB_PORT:-8000}"
+# The port is QUAZO_WEB_PORT, else 8000; the server says so when it is taken.
+exec node app/web/serve.mjs --root build/web/dist

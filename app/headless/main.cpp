@@ -1,5 +1,6 @@
 // app/headless/main.cpp -- quazo-replay: the shell core on the headless screen, driven by a key script,
 // writing traces and pictures. A bug report is a key script and a frame number.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actors/actor.h"
@@ -25,6 +27,7 @@
 #include "app/builtin_resources.h"
 #include "app/headless/replay_options.h"
 #include "app/headless/trace.h"
+#include "app/level_file.h"
 
 namespace {
 
@@ -47,12 +50,6 @@ std::string programFolder() {
     std::string folder(path, static_cast<size_t>(length));
     const size_t slash = folder.rfind('/');
     return slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-}
-
-// Paths given on the command line mean the folder the replay was started from, not the data folder.
-std::string fromStartFolder(const std::string& startFolder, const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    return startFolder + "/" + path;
 }
 
 int soundsStartedSoFar() {
@@ -89,11 +86,17 @@ int run(const replay::Options& options) {
     if (!options.keysPath.empty()) {
         // A key script is no data file: it may come through a pipe (--keys <(...)).
         std::vector<uint8_t> bytes;
-        std::FILE* keys = std::fopen(fromStartFolder(startFolder, options.keysPath).c_str(), "rb");
+        std::FILE* keys = std::fopen(level::fromFolder(startFolder, options.keysPath).c_str(), "rb");
+        const int openError = errno;
         const bool read = keys != nullptr && kit::readWholeStream(keys, bytes, MaxKeyScriptSize);
+        const int readError = errno;
+        const bool damaged = keys != nullptr && std::ferror(keys) != 0;
         if (keys != nullptr) std::fclose(keys);
         if (!read) {
-            return usageError("cannot read the key script '" + options.keysPath + "'");
+            const std::string why = keys == nullptr ? std::strerror(openError)
+                                    : damaged      ? std::strerror(readError)
+                                                   : "larger than " + std::to_string(MaxKeyScriptSize >> 20) + " MiB";
+            return usageError("cannot read the key script '" + options.keysPath + "': " + why);
         }
         std::string error;
         if (!replay::parseKeyScript(std::string(bytes.begin(), bytes.end()), keySchedule, error)) {
@@ -102,8 +105,32 @@ int run(const replay::Options& options) {
     }
     std::ofstream trace;
     if (!options.tracePath.empty()) {
-        trace.open(fromStartFolder(startFolder, options.tracePath), std::ios::binary | std::ios::trunc);
+        trace.open(level::fromFolder(startFolder, options.tracePath), std::ios::binary | std::ios::trunc);
         if (!trace) return usageError("cannot write the trace '" + options.tracePath + "'");
+    }
+
+    // A picture is written only at its frame: a folder it cannot go into is said now, as for the trace,
+    // not after the whole run.
+    for (const replay::ShotRequest& shot : options.shots) {
+        const std::string path = level::fromFolder(startFolder, shot.path);
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        struct stat st {};
+        std::string why;
+        if (stat(folder.c_str(), &st) != 0) why = errno == ENOENT ? "no such folder" : std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode)) why = "not in a folder";
+        else if (access(folder.c_str(), W_OK) != 0) why = std::strerror(errno);
+        if (!why.empty()) return usageError("cannot write the picture '" + shot.path + "': " + why);
+    }
+
+    // The level is read before the data folder becomes the working folder, so its path and those of a
+    // Tiled map's tilesets and pictures mean what they say in the messages.
+    level::LevelFile level;
+    if (!options.mapPath.empty()) {
+        level = level::readLevelFile(options.mapPath);
+        if (!level.ok()) {
+            std::fprintf(stderr, "%s: %s\n", ProgramName, level.refusal.c_str());
+            return 2;
+        }
     }
 
     const std::string dataDir = options.dataDir.empty() ? programFolder() : options.dataDir;
@@ -116,7 +143,7 @@ int run(const replay::Options& options) {
     g_active = 1;
     if (options.depth != 0) headless::setDefaultDesktopDepth(options.depth);
     // The headless run has no window to restyle.
-    const int started = startUp(ShellSetup{options.wanderers, nullptr});
+    const int started = startUp(ShellSetup{options.wanderers, nullptr, std::move(level.bytes), options.mapPath});
     if (!started) {
         std::fprintf(stderr, "%s: the game did not become ready: %s\n", ProgramName, startFailure().c_str());
         shutDown();
@@ -155,7 +182,7 @@ int run(const replay::Options& options) {
 
         for (const replay::ShotRequest& shot : options.shots) {
             const bool now = shot.frame == frame || (shot.frame == 0 && frame == options.frames);
-            if (now && !writeShot(fromStartFolder(startFolder, shot.path))) {
+            if (now && !writeShot(level::fromFolder(startFolder, shot.path))) {
                 std::fprintf(stderr, "%s: cannot write the picture '%s'\n", ProgramName, shot.path.c_str());
                 outcome = 1;
             }

@@ -39,6 +39,8 @@ const char* const UsageText =
     "Runs the game with no window: a key script in, traces and pictures out.\n"
     "\n"
     "  --data DIR           folder with the data files (default: the program's own folder)\n"
+    "  --map FILE           the level: a Tiled map (.tmx, .tmj), imported as the game starts, or\n"
+    "                       a map file (.fmp) (default: the data folder's Map.fmp)\n"
     "  --frames N           frames to run (default 1)\n"
     "  --keys FILE          lines 'FIRST LAST KEY...': keys held from frame FIRST to LAST;\n"
     "                       keys kp1..kp9, lshift or 0xNN; '#' starts a comment\n"
@@ -148,7 +150,7 @@ bool parseArguments(int argc, const char* const* argv, Options& options, std::st
             options.help = true;
             continue;
         }
-        const bool takesValue = option == "--data" || option == "--frames" || option == "--keys" ||
+        const bool takesValue = option == "--data" || option == "--map" || option == "--frames" || option == "--keys" ||
                                 option == "--trace" || option == "--shot" || option == "--wanderers" ||
                                 option == "--depth" || option == "--switch-at";
         if (!takesValue) {
@@ -163,6 +165,8 @@ bool parseArguments(int argc, const char* const* argv, Options& options, std::st
         long number = 0;
         if (option == "--data") {
             options.dataDir = value;
+        } else if (option == "--map") {
+            options.mapPath = value;
         } else if (option == "--frames") {
             if (!parseNumber(value, 1, MaxFrames, number)) {
                 error = "--frames takes a number of frames from 1";

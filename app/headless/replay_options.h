@@ -17,6 +17,7 @@ struct ShotRequest {
 
 struct Options {
     std::string dataDir;   // empty: the program's own folder
+    std::string mapPath;   // empty: the data folder's Map.fmp
     int frames = 1;
     std::string keysPath;  // empty: no key held
     std::string tracePath;

@@ -3,9 +3,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/builtin_resources.h"
+#include "app/level_file.h"
+#include "app/level_reload.h"
 #include "app/sdl/data_folder.h"
 #include "app/sdl/sdl_main.h"
 #include "app/sdl/sdl_options.h"
@@ -76,20 +82,34 @@ bool handleEvent(const SDL_Event& event) {
     }
 }
 
+// The window title while a saved level is refused: the reason, so the author sees it beside Tiled.
+void showRefusal(SDL_Window* window, const std::string& why) {
+    constexpr size_t MaxShown = 200;
+    const std::string shown = why.size() > MaxShown ? why.substr(0, MaxShown - 3) + "..." : why;
+    SDL_SetWindowTitle(window, why.empty() ? WindowTitle : (std::string(WindowTitle) + " - level not loaded: " + shown).c_str());
+}
+
+// How long the loop sleeps between two looks at a watched level while no frame runs.
+constexpr int WatchWaitMs = 100;
+
 // Frames back to back while the window has the focus and no event waits; without the focus, or
-// with no frame to run (a reload that failed), the loop sleeps in SDL_WaitEvent.
-void runLoop() {
+// with no frame to run (a reload that failed), the loop sleeps in SDL_WaitEvent, and with a level
+// to watch (--map) it wakes to look at it, since the author saves in another window.
+void runLoop(level::CLevelReload* reload) {
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event)) {
             if (!handleEvent(event)) return;
             continue;
         }
+        // A level made anew in a window without the focus is shown once; there no frame runs.
+        if (reload && reload->poll() && !g_active) drawFrame();
         if (g_active && canRunFrame()) {
             runFrame();
             continue;
         }
-        if (SDL_WaitEvent(&event) && !handleEvent(event)) return;
+        const int got = reload ? SDL_WaitEventTimeout(&event, WatchWaitMs) : SDL_WaitEvent(&event);
+        if (got && !handleEvent(event)) return;
     }
 }
 
@@ -115,6 +135,22 @@ int runSdlGame(int wanderers, int argc, char** argv) {
     sdlkit::setPace(options.pace);
     sdlkit::setScaling(options.scaling);
 
+    // The level is read before the data folder becomes the working folder: --map means a file seen
+    // from where the program was started, and a Tiled map's tilesets and pictures lie beside it.
+    std::string mapPath;
+    level::LevelFile level;
+    if (!options.mapPath.empty()) {
+        char* here = getcwd(nullptr, 0);
+        mapPath = level::fromFolder(here ? here : "", options.mapPath);
+        std::free(here);
+        level = level::readLevelFile(mapPath);
+        if (!level.ok()) {
+            reportFailedStart(level.refusal);
+            SDL_Quit();
+            return 1;
+        }
+    }
+
     registerBuiltinResources();
     setWorkingDirectory();
 
@@ -135,9 +171,17 @@ int runSdlGame(int wanderers, int argc, char** argv) {
     applyWindowStyle();
     sdlkit::showMainWindow(window);
 
-    const bool started = startUp(ShellSetup{wanderers, applyWindowStyle}) != 0;
+    const std::vector<std::string> levelFiles = level.files;
+    const bool started = startUp(ShellSetup{wanderers, applyWindowStyle, std::move(level.bytes), options.mapPath}) != 0;
     const std::string failure = started ? std::string() : startFailure();
-    if (started) runLoop();
+    if (started) {
+        std::unique_ptr<level::CLevelReload> reload;
+        if (!mapPath.empty()) {
+            reload = std::make_unique<level::CLevelReload>(mapPath, levelFiles,
+                                                           [window](const std::string& why) { showRefusal(window, why); });
+        }
+        runLoop(reload.get());
+    }
     // Esc, the close button, a quit request or a failed start: the same orderly end.
     shutDown();
     g_window = nullptr;

@@ -1,14 +1,10 @@
-// quazo-page.js -- the page around the game: loads the data files and the SoundFont with a progress
-// bar, sets up the synthesizer, shows the title picture until a click or a key, then starts the game
-// with sound, and says what happened when it fails or ends.
+// quazo-page.js -- the page around the game: checks that the browser can run it, loads the program
+// and its data files with a progress bar, shows the title picture until a click or a key, then starts
+// the game with sound; the tune's synthesizer and SoundFont follow. Says what happened when the game
+// fails or ends, and plays again without fetching anything.
 'use strict';
 
 (function () {
-  // The files the game opens beside itself (quazo-files.js, made by the build); a missing one is left
-  // out, and the start-up chain then stops as it does on the desktop.
-  const DataFiles = window.quazoFiles.data;
-  const SoundFont = window.quazoFiles.soundFont;
-
   const canvas = document.getElementById('canvas');
   const overlay = document.getElementById('overlay');
   const message = document.getElementById('message');
@@ -26,9 +22,24 @@
     message.classList.toggle('error', !!isError);
   }
 
-  // One file as bytes, with its share of the progress bar; null when the server has none.
-  async function fetchBytes(name, onBytes) {
-    const response = await fetch(name);
+  // What a browser must have before anything is fetched: the game is WebAssembly with SIMD, its sound
+  // is Web Audio. The SIMD probe is the smallest module that uses a v128 instruction.
+  const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+    10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+  function lacking() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') return 'WebAssembly';
+    try {
+      if (!WebAssembly.validate(SimdProbe)) return 'WebAssembly SIMD';
+    } catch (e) {
+      return 'WebAssembly SIMD';
+    }
+    if (!window.AudioContext && !window.webkitAudioContext) return 'Web Audio';
+    return null;
+  }
+
+  // One file as bytes; onBytes hears of every chunk as it comes. Null when the server has none.
+  async function fetchBytes(url, onBytes) {
+    const response = await fetch(url);
     if (!response.ok) return null;
     const reader = response.body.getReader();
     const chunks = [];
@@ -49,25 +60,29 @@
     return bytes;
   }
 
-  async function sizeOf(name) {
-    try {
-      const response = await fetch(name, { method: 'HEAD' });
-      return response.ok ? Number(response.headers.get('Content-Length')) || 0 : 0;
-    } catch (e) {
-      return 0;
-    }
-  }
-
-  async function loadFiles(names) {
-    const sizes = await Promise.all(names.map(sizeOf));
-    const total = sizes.reduce((a, b) => a + b, 0) || 1;
+  // The files the bar waits for, their sizes known from the build: every byte counts, once.
+  function loadWithProgress(entries) {
+    const total = entries.reduce((sum, entry) => sum + entry.size, 0) || 1;
     let loaded = 0;
     progress.max = total;
-    const files = await Promise.all(names.map((name) => fetchBytes(name, (n) => {
+    return entries.map((entry) => fetchBytes(entry.url, (n) => {
       loaded += n;
       progress.value = Math.min(loaded, total);
-    }).catch(() => null)));
-    return new Map(names.map((name, i) => [name, files[i]]));
+    }).catch(() => null));
+  }
+
+  // A script from its bytes, run as the page's own.
+  function runScript(bytes) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      script.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+      script.onload = () => {
+        URL.revokeObjectURL(script.src);
+        resolve();
+      };
+      script.onerror = () => reject(new Error('a script of the page would not run'));
+      document.head.appendChild(script);
+    });
   }
 
   // FluidSynth with the SoundFont, playing into an analyser on the way out; null without either.
@@ -83,6 +98,27 @@
     page.musicAnalyser = analyser;
     await synth.loadSFont(soundFont.buffer);
     return synth;
+  }
+
+  // The tune's synthesizer and SoundFont come after what the game needs: the game starts without
+  // them, holding its tune until they are in (the promise it is given answers the synthesizer).
+  async function loadMusic(context) {
+    const music = window.quazoFiles.music;
+    const [scripts, soundFont] = await Promise.all([
+      Promise.all(music.scripts.map((entry) => fetchBytes(entry.url, () => {}))),
+      fetchBytes(music.soundFont.url, () => {}),
+    ]);
+    if (scripts.some((bytes) => !bytes) || !soundFont) throw new Error('the synthesizer or the SoundFont is missing on the server');
+    for (const bytes of scripts) await runScript(bytes);
+    return makeSynthesizer(context, soundFont);
+  }
+
+  // Once everything is in, the service worker keeps it for the next visit, with or without a network.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator) || new URLSearchParams(location.search).has('no-worker')) return;
+    navigator.serviceWorker.register('quazo-sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => { page.offlineReady = true; })
+      .catch((e) => console.warn('no service worker:', e));
   }
 
   function onGameEvent(name, detail) {
@@ -110,37 +146,71 @@
     }
   }
 
-  async function load() {
-    const context = new (window.AudioContext || window.webkitAudioContext)();
-    const files = await loadFiles(DataFiles.concat([SoundFont]));
-    page.missing = DataFiles.concat([SoundFont]).filter((name) => !files.get(name));
-    let synth = null;
-    try {
-      synth = await makeSynthesizer(context, files.get(SoundFont));
-    } catch (e) {
-      console.error('no synthesizer:', e);
-    }
-    const game = await createQuazo({
+  // A fresh instance of the program over what is already in memory: nothing is fetched again.
+  function makeGame(loaded) {
+    return createQuazo({
       canvas: canvas,
-      audioContext: context,
-      synth: synth,
+      audioContext: loaded.context,
+      synth: loaded.synth,
       onQuazoEvent: onGameEvent,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
+      instantiateWasm: (imports, receive) => {
+        WebAssembly.instantiate(loaded.program, imports).then((instance) => receive(instance, loaded.program));
+        return {};
+      },
     });
+  }
+
+  // The data files where the game opens them; one the server lacks is left out, and the start-up
+  // chain then stops at it as it does on the desktop.
+  async function putData(game, loaded) {
+    const data = await loaded.data;
     game.FS.mkdir('/data');
-    for (const name of DataFiles) {
-      const bytes = files.get(name);
-      if (bytes) game.FS.writeFile('/data/' + name, bytes);
+    for (const [name, bytes] of data) if (bytes) game.FS.writeFile('/data/' + name, bytes);
+  }
+
+  const mainArguments = () => (crowd ? ['--crowd'] : []);
+
+  async function load() {
+    const missing = lacking();
+    if (missing) {
+      page.phase = 'unsupported';
+      page.lacking = missing;
+      progress.hidden = true;
+      say(`This browser lacks ${missing}, which the game needs: play it in a current Firefox, Chrome, ` +
+          'Edge or Safari, or install the desktop game.', true);
+      return;
     }
+    const files = window.quazoFiles;
+    const context = new (window.AudioContext || window.webkitAudioContext)();
+    // The program first, so the title picture comes as soon as it is in; the data files with it.
+    const [script, wasm, ...data] = loadWithProgress([files.program.script, files.program.wasm, ...files.data]);
+    const loaded = { context, synth: null };
+    loaded.data = Promise.all(data).then((bytes) => {
+      page.missing = files.data.filter((entry, i) => !bytes[i]).map((entry) => entry.name);
+      return new Map(files.data.map((entry, i) => [entry.name, bytes[i]]));
+    });
+    const [scriptBytes, wasmBytes] = await Promise.all([script, wasm]);
+    if (!scriptBytes || !wasmBytes) throw new Error('the program is missing on the server');
+    await runScript(scriptBytes);
+    loaded.program = await WebAssembly.compile(wasmBytes);
+    // The music follows once what the game needs is in; the game holds its tune until then.
+    loaded.synth = loaded.data.then(() => loadMusic(context)).catch((e) => {
+      console.error('no tune:', e);
+      return null;
+    });
+    loaded.synth.then(keepForOffline);
+    let game = await makeGame(loaded);
     page.game = game;
     page.audioContext = context;
     game._quazo_show_splash();
-    progress.hidden = true;
     page.phase = 'waiting';
+    page.titleMs = performance.now();
     say('Click or press a key to play' + (crowd ? ' (1000 wanderers)' : '') + '.');
+    loaded.data.then(() => { progress.hidden = true; });
     // Browsers let a page sound only after a gesture: the click starts the game and its sound.
-    const start = (event) => {
+    const start = async (event) => {
       if (page.phase !== 'waiting') return;
       if (event.type === 'keydown') event.preventDefault();
       window.removeEventListener('keydown', start, true);
@@ -149,18 +219,32 @@
       page.phase = 'starting';
       page.clickedAt = performance.now();
       context.resume();
-      game.callMain(crowd ? ['--crowd'] : []);
+      await putData(game, loaded);
+      game.callMain(mainArguments());
     };
     window.addEventListener('keydown', start, true);
     overlay.addEventListener('click', start);
     canvas.addEventListener('click', start);
+    // Play again: a new instance of the compiled program over the same files, in the same page.
+    again.addEventListener('click', async () => {
+      if (page.phase !== 'ended' && page.phase !== 'failed') return;
+      again.hidden = true;
+      page.phase = 'starting';
+      page.events = [];
+      page.firstFrameMs = undefined;
+      page.clickedAt = performance.now();
+      game = await makeGame(loaded);
+      page.game = game;
+      await putData(game, loaded);
+      context.resume();
+      game.callMain(mainArguments());
+    });
   }
 
   fullScreenButton.addEventListener('click', () => {
     if (page.phase === 'running') page.game._quazo_switch_display();
     canvas.focus();
   });
-  again.addEventListener('click', () => location.reload());
 
   load().catch((e) => {
     page.phase = 'failed';

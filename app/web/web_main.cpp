@@ -33,11 +33,16 @@ AltEnterKey g_altEnter;
 // The window style of the browser: the canvas in full screen or in the page.
 void applyWindowStyle() { webkit::setFullScreen(g_fullScreen != 0); }
 
+// The page may play again with a new instance of the program: this one lets go of the page's events,
+// so that nothing holds it (and its memory) any more.
+void leavePage() { emscripten_html5_remove_all_event_listeners(); }
+
 void endGame() {
     if (!g_running) return;
     g_running = false;
     emscripten_cancel_main_loop();
     shutDown();
+    leavePage();
     quazo_page_event("ended", "");
 }
 
@@ -100,6 +105,7 @@ void runWebGame(int wanderers) {
     if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         const std::string why = startFailure();
         shutDown();
+        leavePage();
         quazo_page_event("failed", why.c_str());
         return;
     }

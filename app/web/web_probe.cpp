@@ -1,24 +1,17 @@
-// app/web/web_probe.cpp -- what the page and its tests read of the running game: the title picture
-// before the start, the frame counter, the hero and camera, the display switch, and a frame timer.
+// app/web/web_probe.cpp -- what the browser tests read of the running game: the frame counter, the
+// hero and camera, the display mode, and a frame timer. Only the tests' build of the page program
+// (quazo_probed) has these; the shipped quazo.wasm answers only what the page calls.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "actors/hero.h"
-#include "app/builtin_resources.h"
 #include "app/shell.h"
 #include "app/web/web_main.h"
 #include "game/game.h"
-#include "kit/web/web_kit.h"
 
 extern "C" {
-
-// The title picture on the canvas while the page waits for the player's click.
-EMSCRIPTEN_KEEPALIVE int quazo_show_splash() {
-    registerBuiltinResources();
-    return webkit::showBitmap(BackgroundName) ? 1 : 0;
-}
 
 EMSCRIPTEN_KEEPALIVE int quazo_frames() { return webFramesRun(); }
 EMSCRIPTEN_KEEPALIVE void quazo_hold_at(int frame) { holdWebGameAt(frame); }
@@ -28,9 +21,6 @@ EMSCRIPTEN_KEEPALIVE int quazo_hero_y() { return g_game && g_game->hero ? g_game
 EMSCRIPTEN_KEEPALIVE int quazo_camera_x() { return g_game ? g_game->cameraX : 0; }
 EMSCRIPTEN_KEEPALIVE int quazo_camera_y() { return g_game ? g_game->cameraY : 0; }
 EMSCRIPTEN_KEEPALIVE int quazo_full_screen() { return g_fullScreen; }
-
-// The page's full-screen button: the same switch as Alt+Enter.
-EMSCRIPTEN_KEEPALIVE void quazo_switch_display() { switchDisplayModeAndPace(); }
 
 // Runs `count` frames back to back (update, draw, present each) and answers the median frame time in
 // milliseconds; quazo_bench_mean() then answers the mean. The game runs on, so a page measures once.

@@ -107,6 +107,16 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<uint8
     return kit::readWholeFile(path, bytes) && decodePng(bytes.data(), bytes.size(), width, height, rgb);
 }
 
+bool pngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const bool read = data != nullptr && png_image_begin_read_from_memory(&image, data, size) != 0;
+    width = read ? image.width : 0;
+    height = read ? image.height : 0;
+    png_image_free(&image);
+    return read;
+}
+
 bool decodePngPicture(const uint8_t* data, size_t size, PngPicture& picture, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

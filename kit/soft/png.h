@@ -46,6 +46,9 @@ struct PngPicture {
     std::vector<uint8_t> pixels;
 };
 
+// The size a PNG's header gives, without decoding its pixels (to hold several pictures to one
+// budget before any is decoded); false when the data is not a PNG.
+bool pngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
 // False with the reason for a damaged file or one larger than decodePng takes.
 bool decodePngPicture(const uint8_t* data, size_t size, PngPicture& picture, std::string& error);
 bool readPngPicture(const std::string& path, PngPicture& picture, std::string& error);

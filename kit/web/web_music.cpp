@@ -1,6 +1,6 @@
 // kit/web/web_music.cpp -- the MIDI sequencer of the web build: FluidSynth compiled for the web
-// (js-synthesizer, which the page has set up with its General MIDI SoundFont as Module.synth),
-// driven by the same command strings as MCI.
+// (js-synthesizer, which the page sets up with its General MIDI SoundFont as Module.synth), driven by
+// the same command strings as MCI.
 #include <emscripten.h>
 
 #include <string>
@@ -10,27 +10,36 @@
 #include "kit/resources.h"
 #include "kit/sound_device.h"
 
-// The synthesizer's calls answer promises; they are chained so a "close all" right after a "play"
-// still stops what that play started.
+// Module.synth is the synthesizer, or a promise of it: the page starts the game before the SoundFont is
+// in, and the tune then begins when it arrives (a promise that answers null has no tune to play). The
+// calls answer promises too; they are chained so a "close all" right after a "play" still stops what
+// that play started.
 EM_JS(int, quazo_synth_ready, (), { return Module['synth'] ? 1 : 0; });
 
 EM_JS(void, quazo_synth_play, (const uint8_t* data, int size), {
-    var synth = Module['synth'];
     var tune = HEAPU8.slice(data, data + size).buffer;
     var music = Module['quazoMusic'] || (Module['quazoMusic'] = {chain: Promise.resolve(), plays: 0});
     music.chain = music.chain
-        .then(function() { return synth.addSMFDataToPlayer(tune); })
-        .then(function() { return synth.playPlayer(); })
-        .then(function() { music.plays++; })
+        .then(function() { return Module['synth']; })
+        .then(function(synth) {
+            if (!synth) return;
+            return synth.addSMFDataToPlayer(tune)
+                .then(function() { return synth.playPlayer(); })
+                .then(function() { music.plays++; });
+        })
         .catch(function(e) { console.error('the tune did not start:', e); });
 });
 
 EM_JS(void, quazo_synth_stop, (), {
-    var synth = Module['synth'];
     var music = Module['quazoMusic'];
-    if (!synth || !music) return;
+    if (!Module['synth'] || !music) return;
     music.chain = music.chain
-        .then(function() { synth.stopPlayer(); return synth.resetPlayer(); })
+        .then(function() { return Module['synth']; })
+        .then(function(synth) {
+            if (!synth) return;
+            synth.stopPlayer();
+            return synth.resetPlayer();
+        })
         .catch(function() {});
 });
 

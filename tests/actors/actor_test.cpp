@@ -9,7 +9,7 @@ namespace {
 
 // A probe whose moving rows hold four frames (10 + 10 * d + i) and whose idle rows hold one (d).
 CProbe* makeAnimated(CWorld& world) {
-    CProbe* actor = new CProbe(world, 0);
+    CProbe* actor = world.spawn<CProbe>(0);
     for (Direction d = 0; d < DirectionCount; ++d) {
         actor->addFrame(StateIdle, d, static_cast<uint16_t>(d));
         for (int i = 0; i < 4; ++i) actor->addFrame(StateMoving, d, static_cast<uint16_t>(10 + 10 * d + i));
@@ -24,7 +24,7 @@ struct Actor : ::testing::Test {
 };
 
 TEST_F(Actor, ConstructionLeavesTheDefaultsAndKeysTheSheet) {
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     EXPECT_EQ(actor->kind, 0);
     EXPECT_EQ(actor->collisionMode, DualBit);
     EXPECT_EQ(actor->animPeriod, 1);
@@ -89,7 +89,7 @@ TEST_F(Actor, AnEmptyFrameListLeavesTheFrameAlone) {
 }
 
 TEST_F(Actor, MoveAddsTheVelocityOfTheEntryInUse) {
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     actor->x = 40;
     actor->y = 40;
     actor->setVelocity(StateMoving, 3, 5, -7);
@@ -110,7 +110,7 @@ TEST_F(Actor, CellAlignmentCountsNegativeMultiples) {
         bool aligned;
     };
     const Case cases[] = {{-16, 32, true}, {0, 0, true}, {8, 0, false}, {-8, 0, false}, {16, -4, false}, {-32, -48, true}};
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     for (const Case& c : cases) {
         actor->x = c.x;
         actor->y = c.y;
@@ -143,7 +143,7 @@ TEST_P(Collision, CanStandAt) {
     const BoxCase& c = GetParam();
     ActorWorld fixture(collisionRows);
     ASSERT_TRUE(fixture.loaded);
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     if (c.mode == SingleBit)
         actor->setCollisionBox(c.left, c.top, c.right, c.bottom);
     else
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CollisionRectangle, HitsFlagScansOnlyTheRectangleAndTheMapBounds) {
     ActorWorld fixture(collisionRows);
     ASSERT_TRUE(fixture.loaded);
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     EXPECT_FALSE(actor->hitsFlag0(0, 0, 1, 1));
     EXPECT_TRUE(actor->hitsFlag0(0, 0, 2, 0));
     EXPECT_FALSE(actor->hitsFlag1(0, 0, 2, 1));
@@ -191,7 +191,7 @@ TEST(CollisionStep, CanStepTruncatesTheCellTowardZero) {
     // from (-8, 16) reaches cell (-1, 0), whose box is (0, 0). Cell -1 from flooring would fail.
     ActorWorld fixture({".11", "111", "111"});
     ASSERT_TRUE(fixture.loaded);
-    CProbe* actor = new CProbe(fixture.world, 0);
+    CProbe* actor = fixture.world.spawn<CProbe>(0);
     actor->setCollisionBox(1, 0, 1, 0);
     actor->x = -8;
     actor->y = 16;

@@ -13,6 +13,7 @@
 
 #include "actors/actor.h"
 #include "actors/actor_list.h"
+#include "actors/explosion.h"
 #include "actors/random.h"
 #include "actors/world.h"
 #include "kit/screen.h"
@@ -49,8 +50,8 @@ inline bool loadFlagMap(Screen& screen, CTileMap& map, const FlagRows& rows) {
     return result == 0;
 }
 
-// Members are destroyed in reverse order: the list first (its actors still find the world, the
-// sheets and the map), the world last but for the screen, as the game does.
+// Members are destroyed in reverse order: the list first, so no actor outlives the sheets and the
+// map it points to, as in the game.
 struct ActorWorld {
     explicit ActorWorld(const FlagRows& rows) {
         screen.openWindowed(nullptr, 640, 480);
@@ -79,7 +80,8 @@ struct ActorWorld {
     std::unique_ptr<CActorList> list;
 };
 
-// An actor of no kind of its own: its destructor reports to a log, and its update does nothing.
+// An actor of no kind of its own, made with world.spawn<CProbe>(id, log): its destructor reports to
+// a log, and its update does nothing.
 class CProbe : public CActor {
 public:
     CProbe(CWorld& world, int id, std::vector<int>* log = nullptr) : CActor(world, HeroSheet), id(id), log(log) {}
@@ -92,12 +94,16 @@ public:
     std::vector<int>* log;
 };
 
-// The game's sweep: the actors present at its start update, then the dead among them go, last first.
-inline void sweep(CActorList& list) {
+// The game's sweep: the actors present at its start update, then the dead among them go, last
+// first, each dead bullet leaving its explosion.
+inline void sweep(CWorld& world, CActorList& list) {
     const int n = list.count();
     for (int i = 0; i < n; ++i) list.get(i)->update();
-    for (int i = n - 1; i >= 0; --i)
-        if (list.get(i)->isDead()) list.removeAt(i);
+    for (int i = n - 1; i >= 0; --i) {
+        if (!list.get(i)->isDead()) continue;
+        if (list.get(i)->kind == KindBullet) placeExplosion(world, *list.get(i));
+        list.removeAt(i);
+    }
 }
 
 // An independent copy of the generator's rule, to state expected draws without the class under test.

@@ -24,13 +24,13 @@ struct KindCase {
 };
 
 const KindCase kindCases[] = {
-    {"hero", [](CWorld& w) -> CActor* { return new CHero(w); }, KindHero, HeroSheet, 48, 48, 3, 3, 4, 4,
+    {"hero", [](CWorld& w) -> CActor* { return w.spawn<CHero>(); }, KindHero, HeroSheet, 48, 48, 3, 3, 4, 4,
      {0, 2, 2, 2}, SingleBit, false},
-    {"wanderer", [](CWorld& w) -> CActor* { return new CWanderer(w); }, KindWanderer, HeroSheet, 48, 48, 3, 3, 4,
+    {"wanderer", [](CWorld& w) -> CActor* { return w.spawn<CWanderer>(); }, KindWanderer, HeroSheet, 48, 48, 3, 3, 4,
      4, {0, 2, 2, 2}, SingleBit, false},
-    {"bullet", [](CWorld& w) -> CActor* { return new CBullet(w); }, KindBullet, BulletSheet, 16, 16, 1, 1, 2, 8,
+    {"bullet", [](CWorld& w) -> CActor* { return w.spawn<CBullet>(); }, KindBullet, BulletSheet, 16, 16, 1, 1, 2, 8,
      {0, 1, 0, 1}, DualBit, false},
-    {"explosion", [](CWorld& w) -> CActor* { return new CExplosion(w); }, KindExplosion, ExplosionSheet, 32, 32,
+    {"explosion", [](CWorld& w) -> CActor* { return w.spawn<CExplosion>(); }, KindExplosion, ExplosionSheet, 32, 32,
      2, 2, 4, 0, {0, 0, 0, 0}, DualBit, true},
 };
 
@@ -78,7 +78,7 @@ TEST(Kinds, ConstructorsFillTheirOwnTables) {
 
 TEST(Hero, WalksAtFourPixelsAndCountsTheFireCountdownDownToZero) {
     ActorWorld fixture(openRows(20, 20));
-    CHero* hero = new CHero(fixture.world);
+    CHero* hero = fixture.world.spawn<CHero>();
     hero->x = 160;
     hero->y = 160;
     hero->setStateDir(StateMoving, 3);
@@ -116,7 +116,7 @@ TEST(Wanderer, FollowsTheDrawsOfAHandComputedRun) {
     ASSERT_EQ(draws[5] % 8, 2);    // ...facing east
     for (int i = 6; i < 9; ++i) ASSERT_NE(draws[i] % 100, 0);  // updates 14 to 16: stays idle
 
-    CWanderer* wanderer = new CWanderer(fixture.world);
+    CWanderer* wanderer = fixture.world.spawn<CWanderer>();
     wanderer->x = 128;
     wanderer->y = 128;
     const Step trace[] = {
@@ -155,7 +155,7 @@ TEST(Wanderer, WithOneFreeDirectionRedrawsUntilItFindsIt) {
     while (ref.next() % 8 != 2) ++directionDraws;
     ASSERT_GT(directionDraws, 2);  // the seed makes it try blocked ones first
 
-    CWanderer* wanderer = new CWanderer(fixture.world);
+    CWanderer* wanderer = fixture.world.spawn<CWanderer>();
     wanderer->x = 16;
     wanderer->y = 16;
     wanderer->update();
@@ -173,7 +173,7 @@ TEST(Wanderer, BoxedInStaysIdleAfterOneDraw) {
     ReferenceDraws ref(19);
     ref.next();
 
-    CWanderer* wanderer = new CWanderer(fixture.world);
+    CWanderer* wanderer = fixture.world.spawn<CWanderer>();
     wanderer->x = 16;
     wanderer->y = 16;
     wanderer->update();
@@ -187,7 +187,7 @@ TEST(Wanderer, StopsOnTheBoundaryBeforeABlockedCellFacingADrawnDirection) {
     ASSERT_TRUE(fixture.loaded);
     fixture.random.seed(1234);
     ReferenceDraws ref(1234);
-    CWanderer* wanderer = new CWanderer(fixture.world);
+    CWanderer* wanderer = fixture.world.spawn<CWanderer>();
     wanderer->x = 16;
     wanderer->y = 16;
     wanderer->setStateDir(StateMoving, 2);
@@ -207,7 +207,7 @@ TEST(Bullet, FliesOverCellsWithOneFlagBitAndStopsOnBoth) {
     // The bullet's box is the cell below its own: row 1 holds 1 2 1 2, then 3.
     ActorWorld fixture({"........", ".12123..", "........"});
     ASSERT_TRUE(fixture.loaded);
-    CBullet* bullet = new CBullet(fixture.world);
+    CBullet* bullet = fixture.world.spawn<CBullet>();
     bullet->setStateDir(StateMoving, 2);
     int updates = 0;
     while (fixture.list->get(0)->kind == KindBullet && updates < 100) {
@@ -215,7 +215,7 @@ TEST(Bullet, FliesOverCellsWithOneFlagBitAndStopsOnBoth) {
         if (updates == 10) {
             EXPECT_EQ(bullet->x, 72);  // still flying, one update short
         }
-        sweep(*fixture.list);
+        sweep(fixture.world, *fixture.list);
     }
     EXPECT_EQ(updates, 10);  // dead on x = 80, over cell 5
     ASSERT_EQ(fixture.list->count(), 1);
@@ -243,7 +243,7 @@ TEST(Bullet, EndsAtTheMapsEdges) {
     ASSERT_TRUE(fixture.loaded);
     for (const Edge& edge : edges) {
         SCOPED_TRACE(edge.name);
-        CBullet* bullet = new CBullet(fixture.world);
+        CBullet* bullet = fixture.world.spawn<CBullet>();
         bullet->x = 64;
         bullet->y = 32;
         bullet->setStateDir(StateMoving, edge.direction);
@@ -260,7 +260,7 @@ TEST(Bullet, EndsAtTheMapsEdges) {
 
 TEST(Explosion, ShowsFiveFramesAndEndsOnItsSeventeenthUpdate) {
     ActorWorld fixture(openRows(10, 6));
-    CExplosion* explosion = new CExplosion(fixture.world);
+    CExplosion* explosion = fixture.world.spawn<CExplosion>();
     explosion->setStateDir(StateMoving, 4);
     EXPECT_EQ(explosion->frame, 0u);
     for (int update = 1; update <= 16; ++update) {
@@ -277,12 +277,12 @@ TEST(Kinds, ActorsOnSheetsWithoutAnImageUpdateAndDrawHarmlessly) {
     ActorWorld fixture(openRows(20, 20));
     ASSERT_TRUE(fixture.loaded);
     ASSERT_FALSE(fixture.heroSheet->hasImage());
-    new CHero(fixture.world);
-    new CWanderer(fixture.world);
-    CBullet* bullet = new CBullet(fixture.world);
+    fixture.world.spawn<CHero>();
+    fixture.world.spawn<CWanderer>();
+    CBullet* bullet = fixture.world.spawn<CBullet>();
     bullet->setStateDir(StateMoving, 2);
     for (int frame = 0; frame < 40; ++frame) {
-        sweep(*fixture.list);
+        sweep(fixture.world, *fixture.list);
         for (int i = 0; i < fixture.list->count(); ++i)
             EXPECT_EQ(fixture.list->get(i)->draw(fixture.screen.backBuffer(), 0, 0, BlitTransparent), KitFailed);
     }

@@ -24,7 +24,7 @@ namespace {
 void fire(CWorld& world, CHero& hero) {
     const Direction d = hero.direction;
     for (Direction aim : {d, turnLeft(d), turnRight(d)}) {
-        CBullet* bullet = new CBullet(world);
+        CBullet* bullet = world.spawn<CBullet>();
         bullet->x = (hero.x / CellSize + 1) * CellSize;
         bullet->y = (hero.y / CellSize + 1) * CellSize;
         bullet->setStateDir(StateMoving, aim);
@@ -50,12 +50,12 @@ TEST(Teardown, FiringExplodingAndTearingDownLeaksNothing) {
         ActorWorld fixture(rows);
         ASSERT_TRUE(fixture.loaded);
         fixture.random.seed(41);
-        CHero* hero = new CHero(fixture.world);
+        CHero* hero = fixture.world.spawn<CHero>();
         hero->x = 160;
         hero->y = 160;
         hero->setStateDir(StateIdle, 2);
         for (int i = 0; i < 5; ++i) {
-            CWanderer* wanderer = new CWanderer(fixture.world);
+            CWanderer* wanderer = fixture.world.spawn<CWanderer>();
             wanderer->x = 32 + 48 * i;
             wanderer->y = 32;
         }
@@ -66,11 +66,11 @@ TEST(Teardown, FiringExplodingAndTearingDownLeaksNothing) {
                 fire(fixture.world, *hero);
                 hero->direction = (hero->direction + 3) % DirectionCount;
             }
-            sweep(*fixture.list);
+            sweep(fixture.world, *fixture.list);
             explosionsSeen += countKind(*fixture.list, KindExplosion);
         }
         EXPECT_GT(explosionsSeen, 0);
-        // Torn down mid-flight: bullets still flying leave explosions that go with them.
+        // Torn down mid-flight, with bullets and explosions in the list.
         EXPECT_GT(countKind(*fixture.list, KindBullet), 0);
         EXPECT_GT(countKind(*fixture.list, KindExplosion), 0);
         EXPECT_EQ(fixture.list->get(0), hero);

@@ -40,32 +40,38 @@ struct ActorList : ::testing::Test {
     CActorList& list = *fixture.list;
 };
 
-TEST_F(ActorList, ActorsAppendThemselvesInCreationOrder) {
-    CProbe* first = new CProbe(fixture.world, 1);
-    CProbe* second = new CProbe(fixture.world, 2);
+TEST_F(ActorList, SpawnedActorsAreListedInCreationOrder) {
+    CProbe* first = fixture.world.spawn<CProbe>(1);
+    CProbe* second = fixture.world.spawn<CProbe>(2);
     ASSERT_EQ(list.count(), 2);
     EXPECT_EQ(list.get(0), first);
     EXPECT_EQ(list.get(1), second);
+    EXPECT_EQ(first->id, 1);
     EXPECT_EQ(first->world, &fixture.world);
     EXPECT_EQ(first->map, &fixture.map);
     EXPECT_EQ(first->sheet, fixture.heroSheet.get());
 }
 
+TEST(WorldSpawn, WithoutAListMakesNothing) {
+    CWorld world;
+    EXPECT_EQ(world.spawn<CBullet>(), nullptr);
+}
+
 TEST_F(ActorList, DestroyAllGoesFromLastToFirstAndEmpties) {
-    for (int id = 1; id <= 3; ++id) new CProbe(fixture.world, id, &destroyed);
+    for (int id = 1; id <= 3; ++id) fixture.world.spawn<CProbe>(id, &destroyed);
     list.destroyAll();
     EXPECT_EQ(destroyed, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(list.count(), 0);
 }
 
 TEST_F(ActorList, DestructorDestroysWhatIsLeft) {
-    for (int id = 1; id <= 2; ++id) new CProbe(fixture.world, id, &destroyed);
+    for (int id = 1; id <= 2; ++id) fixture.world.spawn<CProbe>(id, &destroyed);
     fixture.list.reset();
     EXPECT_EQ(destroyed, (std::vector<int>{2, 1}));
 }
 
 TEST_F(ActorList, RemoveAtDestroysAndClosesTheGap) {
-    for (int id = 1; id <= 4; ++id) new CProbe(fixture.world, id, &destroyed);
+    for (int id = 1; id <= 4; ++id) fixture.world.spawn<CProbe>(id, &destroyed);
     CActor* third = list.get(2);
     CActor* fourth = list.get(3);
     list.removeAt(1);
@@ -78,19 +84,31 @@ TEST_F(ActorList, RemoveAtDestroysAndClosesTheGap) {
     EXPECT_EQ(list.count(), 3);
 }
 
-TEST_F(ActorList, RemovingABulletLeavesItsExplosionLastAndCentred) {
-    new CProbe(fixture.world, 1);
-    CBullet* bullet = new CBullet(fixture.world);
+// Destroying a bullet, by removal or teardown, makes nothing: its explosion is the sweep's to place.
+TEST_F(ActorList, DestroyingBulletsMakesNoExplosion) {
+    fixture.world.spawn<CProbe>(1);
+    fixture.world.spawn<CBullet>();
+    fixture.world.spawn<CProbe>(3);
+    fixture.world.spawn<CBullet>();
+    list.removeAt(1);
+    ASSERT_EQ(list.count(), 3);
+    for (int i = 0; i < list.count(); ++i) EXPECT_NE(list.get(i)->kind, KindExplosion) << i;
+    list.destroyAll();
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(ActorList, AnExplosionIsPlacedLastAndCentredOnItsBullet) {
+    fixture.world.spawn<CProbe>(1);
+    CBullet* bullet = fixture.world.spawn<CBullet>();
     bullet->x = 96;
     bullet->y = 48;
     bullet->setStateDir(StateMoving, 2);
-    CProbe* after = new CProbe(fixture.world, 3);
+    fixture.world.spawn<CProbe>(3);
 
-    list.removeAt(1);
+    CExplosion* explosion = placeExplosion(fixture.world, *bullet);
 
-    ASSERT_EQ(list.count(), 3);  // one entry gone, one appended
-    EXPECT_EQ(list.get(1), after);
-    CActor* explosion = list.get(2);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.get(3), explosion);
     EXPECT_EQ(explosion->kind, KindExplosion);
     EXPECT_EQ(explosion->x, 96 - 8);
     EXPECT_EQ(explosion->y, 48 - 8);
@@ -98,53 +116,4 @@ TEST_F(ActorList, RemovingABulletLeavesItsExplosionLastAndCentred) {
     EXPECT_EQ(explosion->direction, 4);
     EXPECT_EQ(explosion->frame, 0u);
     EXPECT_EQ(explosion->sheet, fixture.explosionSheet.get());
-}
-
-struct Seen {
-    int32_t kind;
-    int32_t x;
-    int32_t y;
-};
-
-// Notes, from its own destruction, what the list holds then: the first entry goes last in a pass.
-class CListWatcher : public CProbe {
-public:
-    CListWatcher(CWorld& world, std::vector<Seen>* seen) : CProbe(world, 0), seen(seen) {}
-    ~CListWatcher() override {
-        CActorList& list = *world->getActorList();
-        for (int i = 0; i < list.count(); ++i)
-            if (CActor* actor = list.get(i)) seen->push_back(Seen{actor->kind, actor->x, actor->y});
-    }
-    std::vector<Seen>* seen;
-};
-
-struct Spot {
-    int32_t x;
-    int32_t y;
-};
-
-TEST_F(ActorList, DestroyAllAlsoDestroysTheExplosionsItsBulletsLeave) {
-    std::vector<Seen> seen;
-    new CListWatcher(fixture.world, &seen);
-    const Spot spots[] = {{16, 16}, {100, 40}, {-16, 0}};
-    for (const Spot& spot : spots) {
-        CBullet* bullet = new CBullet(fixture.world);
-        bullet->x = spot.x;
-        bullet->y = spot.y;
-        bullet->setStateDir(StateMoving, 0);
-    }
-
-    list.destroyAll();
-
-    // When the watcher (entry 0) went, the three bullets had gone, last first, each leaving an
-    // explosion centred on it; those then went too, and nothing is left (LeakSanitizer checks).
-    ASSERT_EQ(seen.size(), 3u);
-    const Spot centred[] = {{-16 - 8, 0 - 8}, {100 - 8, 40 - 8}, {16 - 8, 16 - 8}};
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(seen[i].kind, KindExplosion);
-        EXPECT_EQ(seen[i].x, centred[i].x);
-        EXPECT_EQ(seen[i].y, centred[i].y);
-    }
-    EXPECT_EQ(list.count(), 0);
 }

@@ -14,8 +14,8 @@ namespace {
 #ifdef QUAZO_DATAGEN_PATH
 namespace fs = std::filesystem;
 
-const char* const outputs[] = {"Hero.BMP", "Bullet.BMP", "Explosio.BMP", "Map.fmp",
-                               "Music.Mid", "BLASTER.WAV", "SPLASH.bmp",  "APPICON.ico"};
+// Everything but the level, which the build imports from level/level.tmx.
+const char* const outputs[] = {"Hero.BMP", "Bullet.BMP", "Explosio.BMP", "Music.Mid", "BLASTER.WAV", "SPLASH.bmp", "APPICON.ico"};
 
 struct TempDir {
     TempDir() {

@@ -5,6 +5,7 @@
 set -u
 
 BIN=$PWD
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 CASE=${1:?usage: quazo_e2e.sh CASE}
 CASE_KIND=e2e
 # shellcheck source=x_case.sh
@@ -41,10 +42,12 @@ silence_music() {
     printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\4\0\377\057\0' >"$GAME_DIR/Music.Mid"
 }
 
+# start_game [PROGRAM [OPTION...]]
 start_game() {
     local program=${1:-quazo}
+    shift || true
     (cd "$ELSEWHERE" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$AUDIO" \
-        "$GAME_DIR/$program") &
+        "$GAME_DIR/$program" "$@" 2>"$WORK/stderr.txt") &
     GAME_PID=$!
 }
 
@@ -339,6 +342,75 @@ case_crowd() {
     poll 30 shows_scene 0.50 || fail "quazo-crowd shows no map (match $MATCH)"
     escape_ends_with_zero
 }
+
+# level_map GID: a 40 x 30 Tiled map of the meadow tileset with every cell tile GID (1 grass, 2 path).
+level_map() {
+    local cells
+    cells=$(awk -v g="$1" 'BEGIN { for (i = 0; i < 1200; i++) printf "%s%d", (i ? "," : ""), g }')
+    printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+        '<map version="1.8" orientation="orthogonal" width="40" height="30" tilewidth="16" tileheight="16" infinite="0">' \
+        ' <tileset firstgid="1" source="meadow.tsx"/>' \
+        " <layer id=\"1\" name=\"background\" width=\"40\" height=\"30\"><data encoding=\"csv\">$cells</data></layer>" \
+        '</map>'
+}
+
+title_says() { xdotool getwindowname "$WID" 2>/dev/null | grep -q -- "$1"; }
+title_is_plain() { [ "$(xdotool getwindowname "$WID" 2>/dev/null)" = "Quazo - Demo by Tobrik (Lodvik Teram Duvale)" ]; }
+
+# save_shows GID SECONDS: saves the level with every cell GID and waits for the window to show the
+# replay's picture of it; the time it took in SHOWN_MS.
+save_shows() {
+    replay_picture 1 --map "$WORK/level/$1.tmx"
+    local start
+    start=$(now_ms)
+    cp "$WORK/level/$1.tmx" "$LEVEL"
+    # The two levels differ in every cell: most of what the wanderers leave uncovered tells them apart.
+    poll "$2" shows_scene 0.60 || fail "the window does not show the saved level $1 (match $MATCH)"
+    SHOWN_MS=$(($(now_ms) - start))
+}
+
+# quazo --map level.tmx, and the level saved while it runs: each save is shown within a second, with
+# the window in front and behind another; a broken save keeps the game on its level and says why in
+# the title and on standard error; the next good save loads.
+case_map_reloads_on_save() {
+    prepare_folder
+    silence_music
+    mkdir -p "$WORK/level"
+    cp "$SOURCE/tests/map/fixtures/meadow/meadow.tsx" "$SOURCE/tests/map/fixtures/meadow/meadow.png" "$WORK/level/"
+    level_map 1 >"$WORK/level/1.tmx"
+    level_map 2 >"$WORK/level/2.tmx"
+    LEVEL=$WORK/level/level.tmx
+    cp "$WORK/level/1.tmx" "$LEVEL"
+    replay_picture 1 --map "$WORK/level/1.tmx"
+    start_game quazo --map "$LEVEL"
+    wait_window
+    poll 20 shows_scene 0.60 || fail "the window does not show the level (match $MATCH)"
+    save_shows 2 2
+    note "a save shown after $SHOWN_MS ms"
+    ((SHOWN_MS <= 1000)) || fail "the save was shown after $SHOWN_MS ms"
+
+    head -c 300 "$WORK/level/1.tmx" >"$LEVEL"
+    poll 2 title_says "level not loaded: .*level.tmx.*malformed XML" ||
+        fail "the title does not say why: $(xdotool getwindowname "$WID")"
+    alive || fail "the game ended on a broken save"
+    grep -q "cannot load the level again: .*malformed XML.*goes on with the level it had" "$WORK/stderr.txt" ||
+        fail "standard error does not say why: $(cat "$WORK/stderr.txt")"
+    shows_scene 0.60 || fail "the level it had is not shown after a broken save (match $MATCH)"
+
+    save_shows 1 2
+    ((SHOWN_MS <= 1000)) || fail "the save after a broken one was shown after $SHOWN_MS ms"
+    title_is_plain || fail "the title still says: $(xdotool getwindowname "$WID")"
+
+    # The author saves in Tiled, whose window has the focus: no frame runs, the new level is shown.
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id/ { print $4 }')"
+    save_shows 2 2
+    note "without the focus, a save shown after $SHOWN_MS ms"
+    ((SHOWN_MS <= 1000)) || fail "without the focus the save was shown after $SHOWN_MS ms"
+    xdotool windowfocus "$WID"
+    escape_ends_with_zero
+}
+
+failure_details() { [ -f "$WORK/stderr.txt" ] && sed 's/^/  stderr: /' "$WORK/stderr.txt"; }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
 start_x

@@ -5,6 +5,7 @@
 #include "actors/bullet.h"
 #include "actors/explosion.h"
 #include "actors/wanderer.h"
+#include "actors/world.h"
 #include "game_fixture.h"
 #include "map/tile_map.h"
 
@@ -106,15 +107,15 @@ TEST_F(DrawOrder, LayersAndPassesStackInTheirFixedOrder) {
     ASSERT_TRUE(run.game().isReady());
     CWorld& world = *run.game().world;
     // A wanderer under the hero, facing north (frame 8); the hero faces south (frame 12).
-    CWanderer* under = new CWanderer(world);
+    CWanderer* under = world.spawn<CWanderer>();
     under->x = 176;
     under->y = 176;
     under->setStateDir(StateIdle, 0);
     // A wanderer and an explosion on the foreground cells.
-    CWanderer* hidden = new CWanderer(world);
+    CWanderer* hidden = world.spawn<CWanderer>();
     hidden->x = 320;
     hidden->y = 320;
-    CExplosion* blast = new CExplosion(world);
+    CExplosion* blast = world.spawn<CExplosion>();
     blast->x = 368;
     blast->y = 368;
     blast->setStateDir(StateMoving, 4);
@@ -143,7 +144,7 @@ TEST_F(DrawOrder, TheHeroPassesUnderTheForegroundToo) {
 
 TEST_F(DrawOrder, ABulletEndingThisFrameIsNotDrawnButItsExplosionIs) {
     ASSERT_TRUE(run.game().isReady());
-    CBullet* bullet = new CBullet(*run.game().world);
+    CBullet* bullet = run.game().world->spawn<CBullet>();
     // Flying west from x = -8: its first step lands on x = -16, outside the map, which ends it.
     bullet->x = -8;
     bullet->y = 192;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "actors/actor_list.h"
 #include "actors/hero.h"
@@ -64,10 +66,32 @@ struct ChainCase {
     // which every reader must take as missing (a named pipe made them wait forever).
     const testsupport::NotAFile* inPlace = nullptr;
     const char* says = "";  // "": no file named
+    // Or what the file holds instead.
+    const std::vector<uint8_t>* contents = nullptr;
 };
 
 const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
 const testsupport::NotAFile Folder = testsupport::NotAFile::Folder;
+
+// The headers of a 24-bit bitmap of width x height pixels, without the pixels: refused on its size.
+std::vector<uint8_t> bitmapHeaders(int32_t width, int32_t height) {
+    std::vector<uint8_t> bytes(54, 0);
+    auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes;
+}
+const std::vector<uint8_t> WideBitmap = bitmapHeaders(5000, 1);
+const std::vector<uint8_t> ManyPixels = bitmapHeaders(2000, 2000);
 
 class ChainTest : public LifecycleTest, public ::testing::WithParamInterface<ChainCase> {};
 
@@ -79,6 +103,10 @@ TEST_P(ChainTest, StopsAtTheFirstFailingLink) {
     if (c.missingFile) data.remove(c.missingFile);
     if (c.missingFile && c.inPlace) {
         ASSERT_TRUE(testsupport::putInPlace(data.path() / c.missingFile, *c.inPlace));
+    }
+    if (c.missingFile && c.contents) {
+        std::ofstream(data.path() / c.missingFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.contents->data()), std::streamsize(c.contents->size()));
     }
     testsupport::HangGuard guard;
     ::testing::internal::CaptureStderr();
@@ -130,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{"BulletSheetIsAFolder", "Bullet.BMP", true, true, true, StartStep::None, &Folder,
                                 "cannot read Bullet.BMP: the bullets are not drawn"},
                       ChainCase{"ExplosionSheetIsAPipe", "Explosio.BMP", true, true, true, StartStep::None, &Pipe,
-                                "cannot read Explosio.BMP: the explosions are not drawn"}),
+                                "cannot read Explosio.BMP: the explosions are not drawn"},
+                      // A sheet over the picture limits said only "cannot read".
+                      ChainCase{"BulletSheetTooWide", "Bullet.BMP", true, true, true, StartStep::None, nullptr,
+                                "cannot read Bullet.BMP: picture of 5000 x 1 pixels: more than 4096 pixels across or "
+                                "down; the bullets are not drawn",
+                                &WideBitmap},
+                      ChainCase{"ExplosionSheetOfTooManyPixels", "Explosio.BMP", true, true, true, StartStep::None, nullptr,
+                                "cannot read Explosio.BMP: picture of 2000 x 2000 pixels: more than 2097152 pixels in all",
+                                &ManyPixels}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, ChainStoppedBeforeTheMusicNeverTouchesTheSequencer) {

@@ -258,6 +258,8 @@ struct FailureCase {
     const char* errorPart;
     // In place of the removed file: nothing, or what is not a regular file (a pipe hung the start).
     const testsupport::NotAFile* inPlace = nullptr;
+    // Instead of removing the file, its first bytes are kept (0: not cut).
+    uintmax_t cutTo = 0;
 };
 
 const testsupport::NotAFile Pipe = testsupport::NotAFile::Pipe;
@@ -266,7 +268,8 @@ class ReplayOutcome : public ReplayProgram, public ::testing::WithParamInterface
 
 TEST_P(ReplayOutcome, ExitsWithItsCodeAndOneLineReason) {
     const FailureCase& c = GetParam();
-    if (c.removeFile) fs::remove(fixture.path() / c.removeFile);
+    if (c.removeFile && c.cutTo > 0) fs::resize_file(fixture.path() / c.removeFile, c.cutTo);
+    else if (c.removeFile) fs::remove(fixture.path() / c.removeFile);
     if (c.removeFile && c.inPlace) {
         ASSERT_TRUE(testsupport::putInPlace(fixture.path() / c.removeFile, *c.inPlace));
     }
@@ -284,7 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"MissingMap", "--frames 2", "Map.fmp", 2, "map"},
                       FailureCase{"MissingMusic", "--frames 2", "Music.Mid", 2, "music"},
                       FailureCase{"MapIsAPipe", "--frames 2", "Map.fmp", 2, "'map (Map.fmp)' failed", &Pipe},
-                      FailureCase{"KeyScriptIsAFolder", "--keys /", nullptr, 1, "cannot read the key script '/'"}),
+                      FailureCase{"KeyScriptIsAFolder", "--keys /", nullptr, 1, "cannot read the key script '/'"},
+                      // Its header whole, its first track cut: it started silently.
+                      FailureCase{"MusicTracksCutShort", "--frames 2", "Music.Mid", 2, "'music (Music.Mid)' failed", nullptr, 24},
+                      FailureCase{"KeyScriptOverItsLimit", "--keys /dev/zero", nullptr, 1, "'/dev/zero': larger than 16 MiB"},
+                      FailureCase{"ShotIntoAMissingFolder", "--frames 5000 --shot nowhere/x.png", nullptr, 1,
+                                  "cannot write the picture 'nowhere/x.png': no such folder"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A data file gone during a run: the replay went on with no game and exited 0, and a later --shot

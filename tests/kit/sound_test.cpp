@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "kit/music_command.h"
+#include "kit/resources.h"
 #include "kit/sound.h"
 #include "kit/sound_device.h"
 #include "kit/soft/headless/headless.h"
@@ -203,6 +205,8 @@ TEST_F(Music, PlaySendsThreeCommandsInOrder) {
 TEST_F(Music, StopsAtTheFirstFailure) {
     kittest::TempFile notMidi("kit_not_midi_test.mid", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
     kittest::TempFile badHeader("kit_bad_midi_test.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 7, 0, 1, 0, 96});
+    kittest::TempFile badTrack("kit_bad_track_test.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                                          'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0x90, 60, 100});
     const std::string longName(300, 'a');
     struct Case {
         const char* name;
@@ -214,6 +218,7 @@ TEST_F(Music, StopsAtTheFirstFailure) {
         {"missing file", "kit_no_such_tune.mid", true, 2},
         {"not a MIDI file", notMidi.name, true, 2},
         {"bad MIDI format", badHeader.name, true, 2},
+        {"a track without its end", badTrack.name, true, 2},
         {"no sequencer", tune.name, false, 2},
         {"name too long for the command", longName, true, 1},
     };
@@ -225,6 +230,56 @@ TEST_F(Music, StopsAtTheFirstFailure) {
         EXPECT_EQ(headless::musicCommands().size(), c.commandsSent) << c.name;
         EXPECT_FALSE(headless::musicPlaying()) << c.name;
     }
+}
+
+// A tune whose header passes but whose tracks are broken played silently while the README calls a
+// damaged tune a failed start: the check walks every track's events.
+TEST(MusicCheck, EveryTrackIsWalkedToItsEnd) {
+    auto tuneOf = [](unsigned tracks, const std::vector<std::vector<uint8_t>>& chunks) {
+        std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, uint8_t(tracks), 0, 96};
+        for (const auto& chunk : chunks) bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        return bytes;
+    };
+    // A chunk of that kind with its events; the length is the events' own unless given.
+    auto chunk = [](const char* id, const std::vector<uint8_t>& events, long length = -1) {
+        const uint32_t n = length < 0 ? uint32_t(events.size()) : uint32_t(length);
+        std::vector<uint8_t> bytes(id, id + 4);
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(uint8_t(n >> shift));
+        bytes.insert(bytes.end(), events.begin(), events.end());
+        return bytes;
+    };
+    auto track = [&](const std::vector<uint8_t>& events, long length = -1) { return chunk("MTrk", events, length); };
+    const std::vector<uint8_t> end = {0, 0xFF, 0x2F, 0};
+    auto withEnd = [&](std::vector<uint8_t> events) {
+        events.insert(events.end(), end.begin(), end.end());
+        return events;
+    };
+    std::vector<uint8_t> real;
+    ASSERT_TRUE(kit::readWholeFile("Music.Mid", real));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"TheGamesTune", real, true},
+        {"OnlyAnEnd", tuneOf(1, {track(end)}), true},
+        {"NotesInRunningStatus", tuneOf(1, {track(withEnd({0, 0x90, 60, 100, 0x83, 0x60, 62, 100, 0, 0x80, 60, 0, 0, 62, 0}))}), true},
+        {"ProgramChangeTempoAndSysex", tuneOf(1, {track(withEnd({0, 0xC0, 5, 0, 0xFF, 0x51, 3, 7, 0xA1, 0x20, 0, 0xF0, 2, 0x7E, 0xF7}))}), true},
+        {"AnotherChunkSkipped", tuneOf(1, {chunk("XFIH", {1, 2, 3}), track(end)}), true},
+        {"PaddingAfterTheEnd", tuneOf(1, {track({0, 0xFF, 0x2F, 0, 0, 0})}), true},
+        {"FewerTracksThanTheHeaderSays", tuneOf(2, {track(end)}), false},
+        {"TrackLongerThanTheFile", tuneOf(1, {track(end, 64)}), false},
+        {"NoEndOfTrack", tuneOf(1, {track({0, 0x90, 60, 100})}), false},
+        {"DataWithoutStatus", tuneOf(1, {track(withEnd({0, 60, 100}))}), false},
+        {"StatusWhereDataBelongs", tuneOf(1, {track(withEnd({0, 0x90, 0x90, 100}))}), false},
+        {"MessageCutByTheTrackEnd", tuneOf(1, {track({0, 0x90, 60})}), false},
+        {"DeltaTimeOfFiveBytes", tuneOf(1, {track(withEnd({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}))}), false},
+        {"MetaLongerThanItsTrack", tuneOf(1, {track({0, 0xFF, 0x01, 0x7F, 'a'})}), false},
+        {"SysexLongerThanItsTrack", tuneOf(1, {track({0, 0xF0, 0x7F, 0x7E})}), false},
+        {"SystemCommonMessage", tuneOf(1, {track(withEnd({0, 0xF2, 1, 2}))}), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::isStandardMidiFile(c.bytes), c.whole) << c.name;
 }
 
 TEST_F(Music, SequencerNeedsAnOpenTuneToPlay) {

@@ -233,6 +233,8 @@ const BadFile badFiles[] = {
      }); }},
     {"map 2 cells wide", "3 x 3", [] { return withWriter([](CMapWriter& w) { w.resize(2, 3); }); }},
     {"map 2 cells high", "3 x 3", [] { return withWriter([](CMapWriter& w) { w.resize(3, 2); }); }},
+    // As signed 16-bit sizes these are -1 x -1; the reader called the map smaller than 3 x 3.
+    {"header of 65535 x 65535 cells", "32768 cells or more", [] { return patched("MPHD", HeaderMapWidthAt, -1); }},
     {"map 65536 pixels wide", "65536", [] { return withWriter([](CMapWriter& w) { w.resize(4096, 3); w.layers[3].clear(); }); }},
     {"map 65536 pixels high", "65536", [] { return withWriter([](CMapWriter& w) { w.header.blockHeight = 8; w.graphics.clear();
          for (int k = 0; k < 3; ++k) w.addIndexedGraphic([](int, int) { return uint8_t(1); });

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "kit/soft/png.h"
 #include "map_fixtures.h"
 #include "support/not_a_file.h"
+#include "tools/map/tiled_map_file.h"
 #include "tool_run.h"
 
 using namespace maptest;
@@ -60,9 +62,15 @@ std::string deflated(const std::string& bytes, bool gzip) {
 }
 
 // The small level: 4 x 3 cells of the meadow tileset (walls, water, grass, a flower) and one cell
-// of tree top above the actors.
-const std::vector<uint32_t> Ground = {1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9};
-const std::vector<uint32_t> Tops = {0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// of tree top above the actors, in the corner of a map as large as the game's view (the rest empty).
+constexpr int Across = 40, Down = 30;
+std::vector<uint32_t> inView(const std::vector<uint32_t>& corner) {
+    std::vector<uint32_t> cells(Across * Down, 0);
+    for (size_t i = 0; i < corner.size(); ++i) cells[i / 4 * Across + i % 4] = corner[i];
+    return cells;
+}
+const std::vector<uint32_t> Ground = inView({1, 1, 3, 3, 5, 2, 1, 4, 3, 0x80000003u, 3, 9});
+const std::vector<uint32_t> Tops = inView({0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 std::string cellBytes(const std::vector<uint32_t>& cells) {
     std::string bytes;
@@ -73,7 +81,7 @@ std::string cellBytes(const std::vector<uint32_t>& cells) {
 
 std::string csv(const std::vector<uint32_t>& cells) {
     std::string text = "\n";
-    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % 4 == 3 ? ",\n" : ",") : "\n");
+    for (size_t i = 0; i < cells.size(); ++i) text += std::to_string(cells[i]) + (i + 1 < cells.size() ? (i % Across == Across - 1 ? ",\n" : ",") : "\n");
     return text;
 }
 
@@ -91,12 +99,12 @@ std::string xmlData(const std::vector<uint32_t>& cells, const std::string& form)
 }
 
 std::string xmlMap(const std::string& form, const std::string& tileset = "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>",
-                   int width = 4, int height = 3) {
+                   int width = Across, int height = Down) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" "
            "renderorder=\"right-down\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
            "\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\" nextlayerid=\"3\" nextobjectid=\"1\">\n " + tileset +
-           "\n <layer id=\"1\" name=\"Ground\" width=\"4\" height=\"3\">\n  " + xmlData(Ground, form) +
-           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"4\" height=\"3\">\n  " + xmlData(Tops, form) +
+           "\n <layer id=\"1\" name=\"Ground\" width=\"40\" height=\"30\">\n  " + xmlData(Ground, form) +
+           "\n </layer>\n <layer id=\"2\" name=\"foreground1\" width=\"40\" height=\"30\">\n  " + xmlData(Tops, form) +
            "\n </layer>\n</map>\n";
 }
 
@@ -111,13 +119,13 @@ std::string jsonData(const std::vector<uint32_t>& cells, const std::string& form
 
 std::string jsonMap(const std::string& form, const std::string& tileset = "{\"firstgid\":1, \"source\":\"meadow.tsx\"}") {
     auto layer = [&](int id, const char* name, const std::vector<uint32_t>& cells) {
-        return "{" + jsonData(cells, form) + ", \"height\":3, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
-               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":4, \"x\":0, \"y\":0}";
+        return "{" + jsonData(cells, form) + ", \"height\":30, \"id\":" + std::to_string(id) + ", \"name\":\"" + name +
+               "\", \"opacity\":1, \"type\":\"tilelayer\", \"visible\":true, \"width\":40, \"x\":0, \"y\":0}";
     };
-    return "{ \"compressionlevel\":-1, \"height\":3, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
+    return "{ \"compressionlevel\":-1, \"height\":30, \"infinite\":false, \"layers\":[" + layer(1, "Ground", Ground) + ", " +
            layer(2, "foreground1", Tops) + "], \"nextlayerid\":3, \"nextobjectid\":1, \"orientation\":\"orthogonal\", "
            "\"renderorder\":\"right-down\", \"tiledversion\":\"1.8.2\", \"tileheight\":16, \"tilesets\":[" + tileset +
-           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":4 }\n";
+           "], \"tilewidth\":16, \"type\":\"map\", \"version\":\"1.8\", \"width\":40 }\n";
 }
 
 const char* const JsonTileset =
@@ -161,6 +169,9 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
         {"XmlTileElements", "a.tmx", [] { return xmlMap("xml"); }},
         {"XmlEmbeddedTileset", "a.tmx", [&] { return xmlMap("csv", "<tileset firstgid=\"1\" " + embedded); }},
         {"XmlJsonTileset", "a.tmx", [] { return xmlMap("zlib", "<tileset firstgid=\"1\" source=\"meadow.tsj\"/>"); }},
+        // A gid belongs to the tileset of the highest first gid at or below it, wherever it is listed.
+        {"XmlTilesetsOutOfOrder", "a.tmx",
+         [] { return xmlMap("csv", "<tileset firstgid=\"17\" source=\"meadow.tsx\"/>\n <tileset firstgid=\"1\" source=\"meadow.tsx\"/>"); }},
         {"JsonArray", "a.tmj", [] { return jsonMap("array"); }},
         {"JsonZlib", "a.json", [] { return jsonMap("zlib"); }},
         {"JsonGzipEmbeddedTileset", "a.tmj", [] { return jsonMap("gzip", std::string("{\"firstgid\":1, ") + JsonTileset + "}"); }},
@@ -192,6 +203,69 @@ TEST_F(InputFolder, EveryFormTiledWritesGivesTheSameMap) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             for (int c = 0; c < 3; ++c) ASSERT_EQ(flipped[size_t((y * 16 + x) * 3 + c)], wall[size_t((y * 16 + 15 - x) * 3 + c)]);
+}
+
+// A palette PNG of side x side pixels of one bit each: a file of a few kilobytes for a picture that
+// decodes to side * side bytes.
+void largePicture(const std::string& path, uint32_t side) {
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int k = 3; k >= 0; --k) out += char(v >> (8 * k));
+    };
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& data) {
+        const std::string body = type + data;
+        be32(png, uint32_t(data.size()));
+        png += body;
+        be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header;
+    be32(header, side);
+    be32(header, side);
+    chunk("IHDR", header + std::string("\x01\x03\x00\x00\x00", 5));
+    chunk("PLTE", "\x20\x40\x60\x80\xa0\xc0");
+    chunk("IDAT", deflated(std::string(size_t(side) * (1 + side / 8), '\0'), false));
+    chunk("IEND", "");
+    writeFile(path, png);
+}
+
+// A tileset of one tile, named by the map with a tileset of its own per picture name.
+std::string oneTileTilesets(const std::vector<std::string>& pictures) {
+    std::string text;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        text += "<tileset firstgid=\"" + std::to_string(i + 1) + "\" name=\"t" + std::to_string(i) +
+                "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\"><image source=\"" + pictures[i] + "\"/></tileset>\n ";
+    }
+    return text;
+}
+
+TEST_F(InputFolder, OnePictureUnderManyNamesIsDecodedOnce) {
+    // The picture alone fills the budget of an import: a second decoding of it would be refused.
+    largePicture(dir / "large.png", 8192);
+    fs::create_symlink("large.png", dir / "link.png");
+    std::vector<std::string> names = {"large.png", "link.png"};
+    for (std::string name = "large.png"; names.size() < 12;) names.push_back(name = "./" + name);
+    writeFile(dir / "a.tmx", xmlMap("csv", oneTileTilesets(names)));
+    ToolRun run = import("a.tmx");
+    EXPECT_EQ(run.code, 0) << run.out;
+}
+
+// The entry point the game shares with import: the same bytes, the files to watch, and a refusal
+// that still names the files read so far.
+TEST_F(InputFolder, ImportInMemoryNamesTheFilesItRead) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    tiled::ImportedMap imported = tiled::importMapFile(dir / "a.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile(target()));
+    EXPECT_EQ(imported.files, (std::vector<std::string>{dir / "a.tmx", dir / "meadow.tsx", dir / "meadow.png"}));
+
+    replaceIn(dir / "a.tmx", "1,1,3,3,", "1,99,3,3,");
+    imported = tiled::importMapFile(dir / "a.tmx");
+    EXPECT_FALSE(imported.ok());
+    EXPECT_TRUE(imported.bytes.empty());
+    EXPECT_NE(imported.refusal.find("a.tmx:"), std::string::npos) << imported.refusal;
+    EXPECT_EQ(imported.files.size(), 3u);
+    EXPECT_TRUE(tiled::isTiledMapName("a.tmj") && tiled::isTiledMapName("a.json") && !tiled::isTiledMapName("Map.fmp"));
 }
 
 // A tileset of distinct noise tiles, for levels that need more than the format holds.
@@ -237,10 +311,39 @@ struct Damage {
 TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
     auto map = [](const std::string& text) { return [text](const TempDir& d) { writeFile(d / "a.tmx", text); }; };
     const std::string good = xmlMap("csv");
+    auto json = [](const std::string& from, const std::string& to) {
+        std::string text = jsonMap("array");
+        text.replace(text.find(from), from.size(), to);
+        return [text](const TempDir& d) { writeFile(d / "a.tmj", text); };
+    };
+    // A value 100 000 arrays deep (200 KB): serialising it into the message overflowed the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    // Tiles of 16 with a spacing of 4096, tilecount and columns of 2^24: each in range, but the tile's
+    // place in the picture is no int. The first cell shows the given gid.
+    auto wide = [](uint32_t gid) {
+        std::string t = xmlMap("csv", "<tileset firstgid=\"1\" name=\"wide\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"16777216\" "
+                                      "columns=\"16777216\" spacing=\"4096\"><image source=\"meadow.png\"/></tileset>");
+        return t.replace(t.find("1,1,3,3,"), 8, std::to_string(gid) + ",1,3,3,");
+    };
     const Damage cases[] = {
         {"MalformedXml", "a.tmx", map(good.substr(0, good.size() / 2)), "malformed XML", "a.tmx:"},
         {"MalformedJson", "a.tmj", [](const TempDir& d) { writeFile(d / "a.tmj", jsonMap("array").substr(0, 200)); }, "malformed JSON", "a.tmj:"},
         {"NotAMap", "a.tmx", map("<?xml version=\"1.0\"?>\n<tileset/>\n"), "no <map> element", "a.tmx"},
+        // Read as JSON, and refused with the parser's message.
+        {"NotATiledMapName", "a.lua", [](const TempDir& d) { writeFile(d / "a.lua", "return {\n  version = \"1.10\"\n}\n"); },
+         "not a Tiled map: expected .tmx, .tmj or .json", "a.lua"},
+        // The message named no line: "a.tmj (top): width is ...".
+        {"JsonNumberTooLarge", "a.tmj", json("\"width\":40 }", "\"width\":\n99999999999999999999999 }"),
+         "a.tmj:2: width is 9.999999999999999e+22, not a whole number from 1 to 1048576", "a.tmj:2:"},
+        // Signal 11, each of the three.
+        {"JsonNestedDeepForANumber", "a.tmj", json("\"width\":40 }", "\"width\":" + deep + " }"),
+         "width is an array of 1 value, not a whole number", "a.tmj:1:"},
+        {"JsonNestedDeepInAProperty", "a.tmj",
+         json("\"height\":30, \"infinite\"", "\"height\":30, \"properties\":[{\"name\":\"blockDepth\", \"type\":\"class\", \"value\":{\"a\":" +
+                                               deep + "}}], \"infinite\""),
+         "property blockDepth is 'an object of 1 member', not a whole number from 8 to 32", "a.tmj"},
+        {"JsonNestedDeepInLayerData", "a.tmj", json("\"data\":[1,", "\"data\":[" + deep + ","),
+         "layer 'Ground', cell (0, 0) holds an array of 1 value, not a tile number", "a.tmj:1:"},
         {"MissingTileset", "a.tmx", [&](const TempDir& d) { writeFile(d / "a.tmx", good); fs::remove(d / "meadow.tsx"); }, "cannot open", "meadow.tsx"},
         {"TilesetIsANamedPipe", "a.tmx",
          [&](const TempDir& d) {
@@ -262,7 +365,7 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          },
          "tiles of 32 x 32 pixels", "meadow.tsx"},
         {"MapTilesOf8", "a.tmx", map(std::string(good).replace(good.find("tilewidth=\"16\""), 14, "tilewidth=\"8\"")), "the map's tiles are 8 x 16", "a.tmx"},
-        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 2, 6)), "smaller than 3 x 3", "a.tmx"},
+        {"TooSmall", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 20, 60)), "a map of 20 x 60 cells is smaller than the game's view of 640 x 480 pixels, 40 x 30 cells", "a.tmx"},
         {"TooLarge", "a.tmx", map(xmlMap("csv", "<tileset firstgid=\"1\" source=\"meadow.tsx\"/>", 5000, 3)), "too large", "a.tmx"},
         {"Infinite", "a.tmx", map(std::string(good).replace(good.find("infinite=\"0\""), 12, "infinite=\"1\"")), "infinite", "a.tmx"},
         {"Isometric", "a.tmx", map(std::string(good).replace(good.find("\"orthogonal\""), 12, "\"isometric\"")), "an isometric map", "a.tmx"},
@@ -274,20 +377,53 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              return t.replace(t.find("compression=\"zlib\">\n   ") + 22, 4, "AAAA");
          }()),
          "not a whole zlib stream", "a.tmx:"},
-        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 11 cells, the map 12", "a.tmx:"},
+        {"MissingCells", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,1,3,"); }()), "holds 1199 cells, the map 1200", "a.tmx:"},
         // A <tile gid="..."> was read with a bare strtoul: "abc" became an empty cell, 20 digits a wrong tile.
         {"GidNotANumber", "a.tmx", map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"abc\""); }()),
-         "'abc', not a tile number", "a.tmx:"},
+         "layer 'Ground', cell (0, 0) holds 'abc', not a tile number", "a.tmx:"},
+        {"CsvGidNotANumber", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,x,3,3,"); }()),
+         "layer 'Ground', cell (1, 0) holds 'x', not a tile number", "a.tmx:"},
         {"GidOfTwentyDigits", "a.tmx",
          map([] { std::string t = xmlMap("xml"); return t.replace(t.find("<tile gid=\"1\""), 13, "<tile gid=\"18446744073709551617\""); }()),
          "a tile number of more than 32 bits", "a.tmx:"},
+        // Signal 11: the tile's x wrapped to -2^31.
+        {"TileRectangleWrapsInInt", "a.tmx", map(wide(8878217)),
+         "cell (0, 0) of layer 'Ground' shows tile 8878216 of tileset 'wide'",
+         "a.tmx:"},
+        // Exit 0, the tile's pixels read from 16 bytes before the picture.
+        {"TileRectangleWrapsBeforeThePicture", "a.tmx", map(wide(16711936)), "shows tile 16711935 of tileset 'wide'", "a.tmx:"},
+        {"TilePastThePictureEdge", "a.tmx",
+         [&](const TempDir& d) {
+             writeFile(d / "a.tmx", good);
+             replaceIn(d / "meadow.tsx", "columns=\"8\"", "columns=\"8\" margin=\"1\"");
+         },
+         "cell (1, 0) of layer 'foreground1' shows tile 7 of tileset 'meadow' (", "a.tmx:"},
+        // Each picture is counted once however it is named, and all of them within one budget.
+        {"PicturesOverTheBudget", "a.tmx",
+         [](const TempDir& d) {
+             largePicture(d / "large.png", 8192);
+             std::vector<std::string> names = {"large.png", "./large.png"};
+             names.resize(12, "meadow.png");
+             writeFile(d / "a.tmx", xmlMap("csv", oneTileTilesets(names)));
+         },
+         "a picture of 128 x 32 after 67108864 pixels of others: the pictures of one import hold at most 67108864 pixels in all",
+         "meadow.png"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
-        {"LayerWithoutRole", "a.tmx",
+        {"OffsetOfHalfACell", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
+         "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},
+        {"SeeThroughAboveTheActors", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"foreground1\""), 18, "name=\"foreground1\" opacity=\"0.5\""); }()),
+         "layer 'foreground1' is above the actors and partly see-through (opacity 0.5)", "a.tmx:"},
+        {"BackgroundAboveTheActors", "a.tmx",
          map([] {
              std::string t = xmlMap("csv");
-             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"Decor\" width=\"4\" height=\"3\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
+             return t.insert(t.find("</map>"), " <layer id=\"3\" name=\"background\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n");
          }()),
-         "layer 'Decor' has no role", "a.tmx:"},
+         "layer 'background' comes after layer 'foreground1', which is above the actors", "a.tmx:"},
+        {"Parallax", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" parallaxx=\"0.5\""); }()),
+         "layer 'Ground' has a parallax factor other than 1", "a.tmx:"},
         {"AnimTypeOutOfRange", "a.tmx",
          [&](const TempDir& d) {
              writeFile(d / "a.tmx", good);
@@ -314,18 +450,122 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          },
          "colours; an 8-bit map holds 256", "a.tmx", "--depth 8"},
     };
+    const std::string before = "the map that was there";
     for (const Damage& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir d;
         for (const char* name : {"meadow.tsx", "meadow.png"}) fs::copy_file(dir / name, d / name);
         c.make(d);
+        writeFile(target(), before);
         ToolRun run = tool("import " + (d / c.file) + " " + target() + (c.options[0] ? std::string(" ") + c.options : ""));
         EXPECT_EQ(run.code, 2) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(c.names), std::string::npos) << run.out;
         EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-        EXPECT_TRUE(fs::is_empty(out.path + "/maps")) << "a file was left behind";
+        EXPECT_EQ(readFile(target()), before) << "the output was changed";
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path + "/maps"), fs::directory_iterator()), 1) << "a file was left behind";
     }
+}
+
+// What a folder holds: each file's bytes, a link's target, or the kind of anything else.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const fs::file_status status = fs::symlink_status(entry.path());
+        std::string& what = files[entry.path().filename().string()];
+        if (fs::is_symlink(status)) what = "link to " + fs::read_symlink(entry.path()).string();
+        else if (fs::is_regular_file(status)) what = readFile(entry.path().string());
+        else what = "kind " + std::to_string(int(status.type()));
+    }
+    return files;
+}
+
+// An output that is a device, a pipe, a socket or a folder, or that is one of the command's own
+// inputs, is refused and nothing changes: as root, import replaced /dev/null itself with a map
+// file, and import could write over its own tileset.
+TEST_F(InputFolder, OutputsThatAreNotRegularFilesOrAreInputsAreRefused) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string maps = out / "maps", small = dir / "small.fmp";
+    fs::rename(target(), small);
+    // The four files of an earlier export, to be left as they are.
+    ASSERT_EQ(tool("export " + small + " " + maps + "/level.tmx").code, 0);
+    using testsupport::NotAFile;
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string at;                      // what is put in the way
+        std::function<bool(const std::string&)> put;
+        const char* says;
+    };
+    auto notAFile = [](NotAFile kind) { return [kind](const std::string& path) { return testsupport::putInPlace(path, kind); }; };
+    auto linkTo = [](const std::string& to) { return [to](const std::string& path) { fs::create_symlink(to, path); return true; }; };
+    const std::string importA = "import " + (dir / "a.tmx") + " ";
+    const Case cases[] = {
+        {"ImportOntoAPipe", importA + target(), target(), notAFile(NotAFile::Pipe), "it is a named pipe, not a regular file"},
+        {"ImportOntoAFolder", importA + target(), target(), notAFile(NotAFile::Folder), "it is a folder, not a regular file"},
+        {"ImportOntoASocket", importA + target(), target(), notAFile(NotAFile::Socket), "it is a socket, not a regular file"},
+        {"ImportOntoADevice", importA + target(), target(), notAFile(NotAFile::Device), "it is a device, not a regular file"},
+        {"ImportOntoItsTileset", importA + (dir / "meadow.tsx"), "", nullptr, "it is one of the files the command reads"},
+        {"ImportThroughALinkOntoItsPicture", importA + (maps + "/pic.fmp"), maps + "/pic.fmp", linkTo(dir / "meadow.png"),
+         "it is one of the files the command reads"},
+        {"ExportWhoseLastFileIsAFolder", "export " + small + " " + maps + "/other.tmx", maps + "/other.tmx", notAFile(NotAFile::Folder),
+         "other.tmx: it is a folder"},
+        {"ExportThroughALinkOntoItsMap", "export " + small + " " + maps + "/other.tmx", maps + "/other.tsx", linkTo(small),
+         "it is one of the files the command reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.put && !c.put(c.at)) {
+            ADD_FAILURE() << "cannot put it in place (making a device needs root)";
+            continue;
+        }
+        const auto inputs = snapshot(dir.path), outputs = snapshot(maps);
+        ToolRun run = tool(c.command);
+        EXPECT_EQ(run.code, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        EXPECT_EQ(snapshot(dir.path), inputs);
+        EXPECT_EQ(snapshot(maps), outputs) << "changed, or a temporary file left";
+        if (!c.at.empty()) fs::remove_all(c.at);
+    }
+}
+
+// Export into a folder that is not there yet makes it (it was refused, "cannot write").
+TEST_F(InputFolder, ExportMakesTheFolderItWritesInto) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    ToolRun run = tool("export " + target() + " " + (out / "maps/new/level/level.tmx"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(snapshot(out / "maps/new/level").size(), 4u);
+}
+
+// An output that is a symbolic link is written through: its target gets the new file, atomically,
+// and the link stays, as a map author's link into a game's data folder should.
+TEST_F(InputFolder, AnOutputThatIsALinkIsWrittenThrough) {
+    writeFile(dir / "a.tmx", xmlMap("csv"));
+    ASSERT_EQ(import("a.tmx").code, 0);
+    const std::string expected = readFile(target());
+    ASSERT_TRUE(fs::create_directory(out / "data"));
+    writeFile(out / "data/Map.fmp", "the old map");
+    struct Case {
+        const char* name;
+        std::string link, to, written;
+    } cases[] = {
+        {"ToAFile", out / "maps/level.fmp", "../data/Map.fmp", out / "data/Map.fmp"},
+        {"ToAFileNotYetThere", out / "maps/new.fmp", out / "data/New.fmp", out / "data/New.fmp"},
+        {"ToALink", out / "maps/twice.fmp", "level.fmp", out / "data/Map.fmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(out / "data/Map.fmp", "the old map");
+        fs::create_symlink(c.to, c.link);
+        ToolRun run = tool("import " + (dir / "a.tmx") + " " + c.link);
+        ASSERT_EQ(run.code, 0) << run.out;
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_TRUE(readFile(c.written) == expected);
+    }
+    EXPECT_EQ(snapshot(out / "data").size(), 2u) << "no temporary file left";
 }
 
 TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
@@ -344,8 +584,9 @@ TEST_F(InputFolder, ExportRefusesABadMapAndWritesNothing) {
         {dir / "none.fmp", out / "maps/level.tmx", "status 3"},
         {dir / "small-blocks.fmp", out / "maps/level.tmx", "small-blocks.fmp: the map's blocks are 4 x 4 pixels"},
         {"Map.fmp", out / "maps/level.txt", "writes a .tmx file"},
-        {"Map.fmp", out / "no-such-folder/level.tmx", "cannot write"},
+        {"Map.fmp", out / "a-file/level.tmx", "cannot write"},
     };
+    writeFile(out / "a-file", "not a folder");
     for (const Case& c : cases) {
         ToolRun run = tool("export " + c.map + " " + c.tmx);
         EXPECT_EQ(run.code, 2) << run.out;

@@ -81,14 +81,6 @@ private:
     std::map<std::vector<uint8_t>, int> byPixels_;
 };
 
-// The game's data files in a folder of their own, with the map replaced.
-struct GameFolder {
-    explicit GameFolder(const std::string& map) {
-        for (const char* name : {"Hero.BMP", "Bullet.BMP", "Explosio.BMP", "Music.Mid", "BLASTER.WAV"}) fs::copy_file(name, dir / name);
-        fs::copy_file(map, dir / "Map.fmp");
-    }
-    TempDir dir;
-};
 
 const char* const ReplayKeys =
     "1 60 kp6\n61 90 lshift\n91 200 kp2\n201 260 kp9 lshift\n300 420 kp4\n421 500 lshift\n520 700 kp8\n"
@@ -101,14 +93,6 @@ std::string replayTrace(const std::string& folder, const TempDir& scratch, const
                              " --wanderers 200 --keys " + (scratch / "keys.txt") + " --trace " + (scratch / name));
     EXPECT_EQ(run.code, 0) << run.out;
     return readFile(scratch / name);
-}
-
-bool tiledInstalled() { return runCommand("command -v tiled").code == 0; }
-
-// Tiled run with no window, its settings in the scratch folder.
-ToolRun tiled(const TempDir& scratch, const std::string& arguments) {
-    return runCommand("cd " + scratch.path + " && QT_QPA_PLATFORM=offscreen HOME=" + scratch.path + " XDG_RUNTIME_DIR=" +
-                      scratch.path + " tiled " + arguments);
 }
 
 TEST(TiledRoundTrip, TheGamesLevelComesBackTheSame) {
@@ -135,7 +119,7 @@ TEST(TiledRoundTrip, MapsOfEveryDepthComeBackTheSame) {
         CMapWriter w;
         w.header.blockDepth = depth;
         for (int i = 0; i < 256; ++i) w.setColor(i, MapRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
-        w.resize(12, 9);
+        w.resize(40, 30);  // the smallest map import takes: the game's view
         for (int k = 0; k < 6; ++k) {
             if (depth == 8) w.addIndexedGraphic([k](int x, int y) { return uint8_t(k * 40 + x + y); });
             else w.addGraphic([k](int x, int y) { return gradientColor(k, x, y); });
@@ -147,8 +131,8 @@ TEST(TiledRoundTrip, MapsOfEveryDepthComeBackTheSame) {
         w.addAnimation(MapAnimation{AnimPingPongForward, 3, {1, 2, 3}, 0});
         w.addAnimation(MapAnimation{AnimOnceHold, 0, {3, 0}, 0});
         w.addAnimation(MapAnimation{AnimLoopBackward, 200, {2}, 0});
-        for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 12; ++x) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
                 if ((x + y) % 5 == 0) w.setAnimation(x, y, (x + y) / 5 % 3);
                 else w.setBlock(x, y, (x * y) % 4);
             }

@@ -59,6 +59,10 @@ TEST_F(ToolFixture, ExitCodes) {
     const std::filesystem::path folder = scratch.path() / "folder.fmp";
     ASSERT_TRUE(testsupport::putInPlace(pipe, testsupport::NotAFile::Pipe));
     ASSERT_TRUE(testsupport::putInPlace(folder, testsupport::NotAFile::Folder));
+    const std::filesystem::path tmxPipe = scratch.path() / "pipe.tmx";
+    const std::filesystem::path tmxFolder = scratch.path() / "folder.tmx";
+    ASSERT_TRUE(testsupport::putInPlace(tmxPipe, testsupport::NotAFile::Pipe));
+    ASSERT_TRUE(testsupport::putInPlace(tmxFolder, testsupport::NotAFile::Folder));
     struct Row {
         std::string arguments;
         int code;
@@ -70,8 +74,8 @@ TEST_F(ToolFixture, ExitCodes) {
         {"info " + pipe.string(), 4, "Map.fmp: status 3: cannot open"},
         {"render " + folder.string() + " " + picture.path, 4, "folder.fmp: status 3: cannot open"},
         // Import waited on a pipe too, and called a folder larger than 256 MiB.
-        {"import " + pipe.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + pipe.string()},
-        {"import " + folder.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + folder.string()},
+        {"import " + tmxPipe.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + tmxPipe.string()},
+        {"import " + tmxFolder.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + tmxFolder.string()},
         {"", 1, "no command"},
         {"paint " + good.path, 1, "unknown command"},
         {"render " + good.path + " " + picture.path + " --depth 12", 1, "bad value for --depth"},

@@ -51,4 +51,23 @@ struct TempDir {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// The game's data files in a folder of their own, with the map replaced.
+struct GameFolder {
+    explicit GameFolder(const std::string& map) {
+        for (const char* name : {"Hero.BMP", "Bullet.BMP", "Explosio.BMP", "Music.Mid", "BLASTER.WAV"}) {
+            std::filesystem::copy_file(name, dir / name);
+        }
+        std::filesystem::copy_file(map, dir / "Map.fmp");
+    }
+    TempDir dir;
+};
+
+inline bool tiledInstalled() { return runCommand("command -v tiled").code == 0; }
+
+// Tiled run with no window, its settings in the scratch folder.
+inline ToolRun tiled(const TempDir& scratch, const std::string& arguments) {
+    return runCommand("cd " + scratch.path + " && QT_QPA_PLATFORM=offscreen HOME=" + scratch.path + " XDG_RUNTIME_DIR=" +
+                      scratch.path + " tiled " + arguments);
+}
+
 }  // namespace maptest

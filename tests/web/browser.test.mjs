@@ -98,6 +98,8 @@ test('Left Shift fires and a Web Audio voice starts', async (t) => {
 
 test('the tune\'s synthesizer sounds', async (t) => {
   const page = await playing(t);
+  // The synthesizer and its SoundFont come after the game has started.
+  await page.waitForFunction(() => window.quazoPage.musicAnalyser, { timeout: 20000 });
   const loudest = await page.evaluate(async () => {
     const analyser = window.quazoPage.musicAnalyser;
     const samples = new Float32Array(analyser.fftSize);
@@ -149,8 +151,9 @@ test('Esc ends the game and the page offers to play again', async (t) => {
   await sleep(200);
   assert.equal(await frames(page), stopped, 'no frame after the end');
   assert.match(await page.$eval('#message', (m) => m.textContent), /ended/);
-  await Promise.all([page.waitForNavigation(), page.click('#again')]);
-  await waitForPhase(page, 'waiting');
+  await page.click('#again');
+  await waitForPhase(page, 'running');
+  await waitForFrames(page, 5);
 });
 
 test('the game runs at 60 frames a second', async (t) => {

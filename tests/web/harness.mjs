@@ -51,22 +51,36 @@ export async function launchBrowser() {
   return browser;
 }
 
-// The page's server on a port the system picks; `missing` names files it answers 404 for.
+// The page's server on a port the system picks; `missing` names files it answers 404 for. `requests`
+// gathers what it answered ('GET /index.html 200'), for the tests that count what the page fetched.
 export async function startServer({ root = distDir, missing = [] } = {}) {
   if (!existsSync(join(root, 'index.html'))) throw new Error(`no page in ${root}: build the web preset first`);
-  const args = [join(sourceRoot, 'app', 'web', 'serve.mjs'), '--root', root, '--port', '0'];
+  const args = [join(sourceRoot, 'app', 'web', 'serve.mjs'), '--root', root, '--port', '0', '--log'];
   for (const name of missing) args.push('--missing', name);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const requests = [];
   const url = await new Promise((resolveUrl, reject) => {
     let text = '';
+    let address = null;
     child.stdout.on('data', (chunk) => {
       text += chunk;
-      const line = text.split('\n')[0];
-      if (text.includes('\n')) resolveUrl(line.trim());
+      const lines = text.split('\n');
+      text = lines.pop();
+      for (const line of lines) {
+        if (address === null) resolveUrl(address = line.trim());
+        else requests.push(line.trim());
+      }
     });
     child.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
   });
-  return { url, stop: () => child.kill('SIGTERM') };
+  const exited = new Promise((resolveExit) => child.on('exit', resolveExit));
+  return {
+    url, requests,
+    stop: () => {
+      child.kill('SIGTERM');
+      return exited;
+    },
+  };
 }
 
 export async function waitForPhase(page, phases, timeout = 30000) {

@@ -3,7 +3,7 @@
 // against quazo-replay's; the download of the program; the time from the click to the first frame.
 // Only the download has a limit here; times are reported, never tested.
 import { execFileSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { launchBrowser, startServer, openGame, distDir } from './harness.mjs';
@@ -57,7 +57,12 @@ async function browserRun(browser, server, query, bench) {
   }
 }
 
-const download = ['quazo.wasm', 'quazo.js'].reduce((sum, name) => sum + statSync(join(distDir, name)).size, 0);
+// The shipped program's download, not the tests' (which carries the probes). The build names them
+// after their content: quazo.<hash>.wasm and quazo.<hash>.js.
+const shippedDir = process.env.QUAZO_WEB_SHIPPED_DIST || distDir;
+const program = readdirSync(shippedDir).filter((name) => /^quazo\.[0-9a-f]{12}\.(js|wasm)$/.test(name));
+if (program.length !== 2) throw new Error(`expected one quazo.js and one quazo.wasm in ${shippedDir}, found ${program.join(', ')}`);
+const download = program.reduce((sum, name) => sum + statSync(join(shippedDir, name)).size, 0);
 console.log(`download: quazo.wasm + quazo.js = ${download} bytes (limit ${DownloadLimit})`);
 
 let native = Infinity;

@@ -2,10 +2,11 @@
 //
 //   quazo-datagen OUTDIR [--resources-source FILE.cpp] [--preview DIR] [--icons DIR]
 //
-// OUTDIR gets Hero.BMP, Bullet.BMP, Explosio.BMP, Map.fmp, Music.Mid, BLASTER.WAV, SPLASH.bmp and
-// APPICON.ico; FILE.cpp the C++ source that embeds the two resources; the preview DIR enlarged
-// pictures of the sheets for the documentation; the icons DIR the desktop icon as quazo-N.png, N the
-// size. The same bytes come out on every run.
+// OUTDIR gets Hero.BMP, Bullet.BMP, Explosio.BMP, Music.Mid, BLASTER.WAV, SPLASH.bmp and APPICON.ico
+// (the level, Map.fmp, is the Tiled map in level/, which the build imports); FILE.cpp the C++ source
+// that embeds the two resources; the preview DIR enlarged pictures of the sheets for the
+// documentation; the icons DIR the desktop icon as quazo-N.png, N the size. The same bytes come out
+// on every run.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +14,6 @@
 #include "game/data_files.h"
 #include "tools/datagen/audio.h"
 #include "tools/datagen/bitmap_writer.h"
-#include "tools/datagen/level.h"
 #include "tools/datagen/pictures.h"
 #include "tools/datagen/png_writer.h"
 #include "tools/datagen/sprites.h"
@@ -71,7 +71,8 @@ int usage() {
 
 int help() {
     std::fputs(Usage, stdout);
-    std::fputs("Writes the game's data files and built-in resources into OUTDIR, the same bytes on every run.\n"
+    std::fputs("Writes the game's data files but the level, and its built-in resources, into OUTDIR, the same bytes\n"
+               "on every run.\n"
                "\n"
                "  --resources-source FILE.cpp  the C++ source that builds SPLASH and APPICON into the programs\n"
                "  --preview DIR                enlarged pictures of the sprite sheets, for the documentation\n"
@@ -111,13 +112,11 @@ int main(int argc, char** argv) {
     const Bytes splashBytes = encodeBitmap8(splash, palette, true);
     const Bytes iconBytes = encodeIcon4(makeIcon(), iconPalette());
 
-    const Bytes map = makeMap();
-    if (map.empty()) return 1;
     const std::string at = outDir + "/";
     bool ok = write(at + HeroSheetFile, encodeBitmap8(hero, palette, false)) &&
               write(at + BulletSheetFile, encodeBitmap8(bullet, palette, false)) &&
               write(at + ExplosionSheetFile, encodeBitmap8(explosion, palette, false)) &&
-              write(at + MapFile, map) && write(at + MusicFile, makeMusicMidi()) &&
+              write(at + MusicFile, makeMusicMidi()) &&
               write(at + FireSoundFile, makeBlasterWav()) && write(at + "SPLASH.bmp", splashBytes) &&
               write(at + "APPICON.ico", iconBytes);
     if (ok && !sourcePath.empty()) ok = write(sourcePath, resourcesSource(splashBytes, iconBytes));

@@ -371,7 +371,8 @@ int runExport(const std::string& path, const std::string& tmx) {
     for (int k = 0; k < 3; ++k) layerNode(root, 2 + k, names::Foreground[k], layers[1 + k], level.width, level.height, k == 0, 1);
     layerNode(root, 5, names::Flags, layers[4], level.width, level.height, true, 1);
 
-    COutputFiles out;
+    // The folder is made when it is missing; none of the four files may replace the map.
+    COutputFiles out({path}, true);
     std::string error;
     std::string tilesPath = out.temporaryFor(folder + name + ".png", error);
     if (tilesPath.empty() || !soft::writePngPicture(tilesPath, tiles)) return refuse(error.empty() ? "cannot write " + folder + name + ".png" : error);

@@ -5,11 +5,13 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <tuple>
 
-#include "kit/soft/png.h"
+#include "tiled_tiles.h"
 
 namespace tiled {
 
@@ -18,19 +20,42 @@ namespace {
 constexpr int CellPixels = Cell * Cell;
 // Cells are signed 16-bit: animated cells count down from -16 in steps of 16.
 constexpr int MaxAnimationCount = 32768 / AnimRecordSize;
+// Distinct stacks of tile pictures composited before import gives up counting: far past what the
+// map format holds, and a bound on what one map may cost.
+constexpr size_t MaxComposites = 65536;
+// The smallest map: the game's view of 640 x 480 pixels (app/shell.h's display, which this library
+// stands below) in cells.
+constexpr int ViewWidth = 640, ViewHeight = 480;
+constexpr int ViewCellsAcross = ViewWidth / Cell;
+constexpr int ViewCellsDown = ViewHeight / Cell;
 
-struct TileRef {
-    int set = -1;  // -1: an empty cell
-    int id = 0;
-    uint32_t flips = 0;
-    bool empty() const { return set < 0; }
+struct Picture : TilePicture {
+    bool composite = false;  // made from several layers, or a layer's opacity or tint: no indices of its own
 };
 
-struct Picture {
-    int image = -1;  // the picture file it came from (its palette, for indexed pictures)
-    bool indexed = false;
-    std::array<uint8_t, CellPixels> index{};
-    std::array<uint8_t, CellPixels * 3> rgb{};
+// Where a tile layer goes: the background under the actors, one of the foregrounds, or only flags.
+enum Slot { Background, Foreground1, Foreground2, Foreground3, SlotCount, FlagsOnly = -1 };
+
+// A tile layer as import uses it.
+struct Use {
+    int layer = 0;
+    int slot = Background;
+    int dx = 0, dy = 0;  // the layer's offset, in whole cells
+    int style = 0;       // index of its (opacity, tint); 0 draws the tiles as they are
+};
+
+struct Style {
+    double opacity = 1;
+    uint32_t tint = 0xFFFFFFFFu;
+    auto key() const { return std::make_tuple(opacity, tint); }
+};
+
+// One layer's tile in a cell's stack, bottom first.
+struct Entry {
+    TileRef ref;
+    int style = 0;
+    TileUse use;  // the cell and layer, for a refusal
+    auto key() const { return std::make_tuple(ref.set, ref.id, ref.flips, style); }
 };
 
 // What a cell shows in one frame: pictures (-1: none) and flag bits.
@@ -61,22 +86,70 @@ uint8_t flagBits(const Properties& properties) {
 
 std::string cellName(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
+std::string quoted(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "'" : ", '") + name + "'";
+    return text;
+}
+
+std::string number(double v) {
+    std::string text = std::to_string(v);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text;
+}
+
+// Whether the pixel centre (u, v) of a tile lies inside a collision shape.
+bool covers(const Shape& shape, double u, double v) {
+    double du = u - shape.x, dv = v - shape.y;
+    if (shape.rotation != 0) {
+        // Tiled turns a shape clockwise about its origin; turn the point back.
+        const double r = -shape.rotation * 3.14159265358979323846 / 180;
+        const double ru = du * std::cos(r) - dv * std::sin(r), rv = du * std::sin(r) + dv * std::cos(r);
+        du = ru;
+        dv = rv;
+    }
+    switch (shape.kind) {
+    case Shape::Rectangle: return du >= 0 && dv >= 0 && du < shape.width && dv < shape.height;
+    case Shape::Ellipse: {
+        const double rx = shape.width / 2, ry = shape.height / 2;
+        if (!(rx > 0 && ry > 0)) return false;
+        const double a = (du - rx) / rx, b = (dv - ry) / ry;
+        return a * a + b * b <= 1;
+    }
+    case Shape::Polygon: {
+        bool in = false;
+        const auto& p = shape.points;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+            if ((p[i].second > dv) != (p[j].second > dv) &&
+                du < (p[j].first - p[i].first) * (dv - p[i].second) / (p[j].second - p[i].second) + p[i].first) {
+                in = !in;
+            }
+        }
+        return in;
+    }
+    case Shape::NoArea: return false;
+    }
+    return false;
+}
+
 class Builder {
 public:
-    Builder(const Map& map, int depth) : map_(map), depth_(depth) {}
+    Builder(const Map& map, int depth, std::vector<std::string>* notes) : map_(map), depth_(depth), notes_(notes), tiles_(map) {}
     CMapWriter build();
 
 private:
-    enum Role { Background, Foreground1, Foreground2, Foreground3, RoleCount };
-
-    void assignRoles();
-    TileRef resolve(uint32_t gid, const Place& place);
-    const Tile* tileOf(const TileRef& ref) const;
-    int tileCount(int set);
+    void assignLayers();
+    int styleOf(const Layer& layer);
+    uint8_t shapeBits(const TileRef& ref);
+    int stackPicture(bool background, const std::vector<Entry>& stack);
+    void note(const std::string& text) {
+        if (notes_) notes_->push_back(map_.place.file.empty() ? text : map_.place.file + ": " + text);
+    }
+    const Tile* tileOf(const TileRef& ref) const { return tiles_.tileOf(ref); }
     std::vector<TileRef> framesOf(const TileRef& ref, const Place& place);
-    int pictureOf(const TileRef& ref);
+    int pictureOf(const TileRef& ref, const TileUse& use);
     int blackPicture();
-    const soft::PngPicture& image(const std::string& path, const Place& place, int& index);
     int showIndex(const Show& show);
     void scanCells();
     void readSeeds();
@@ -87,11 +160,14 @@ private:
 
     const Map& map_;
     int depth_;
-    std::array<int, RoleCount> roles_{{-1, -1, -1, -1}};
-    std::vector<int> flagLayers_;
+    std::vector<std::string>* notes_;
+    std::vector<Use> uses_;
+    std::vector<Style> styles_{Style{}};
+    std::map<std::pair<int, int>, uint8_t> shapeBitsByTile_;
+    std::vector<std::string> smallShapes_;  // tiles whose shapes cover too little to stop anyone
+    std::map<std::pair<bool, std::vector<std::tuple<int, int, uint32_t, int>>>, int> compositeByStack_;
 
-    std::vector<soft::PngPicture> images_;
-    std::map<std::string, int> imageByPath_;
+    TileSource tiles_;
     std::vector<Picture> pictures_;
     std::map<std::tuple<int, int, uint32_t>, int> pictureByTile_;
     int black_ = -1;
@@ -107,90 +183,78 @@ private:
     std::vector<std::vector<uint8_t>> encoded_;  // by picture
 };
 
-void Builder::assignRoles() {
-    std::vector<std::pair<int, bool>> others;  // layer, marked above the actors
+int Builder::styleOf(const Layer& layer) {
+    Style style{layer.look.opacity, layer.look.tint};
+    if (style.key() == Style{}.key()) return 0;
+    for (size_t i = 1; i < styles_.size(); ++i)
+        if (styles_[i].key() == style.key()) return int(i);
+    styles_.push_back(style);
+    return int(styles_.size() - 1);
+}
+
+// Tiled's order decides: the layers before the first one above the actors make the background, that
+// one and the later ones the foreground the game draws. Export's own layers keep their places.
+void Builder::assignLayers() {
+    std::vector<std::string> hidden;
+    int above = -1;  // the first layer above the actors
+    int slotTaken[SlotCount] = {-1, -1, -1, -1};
     for (int i = 0; i < int(map_.layers.size()); ++i) {
         const Layer& layer = map_.layers[size_t(i)];
         const std::string name = lower(layer.name);
-        auto take = [&](Role role) {
-            if (roles_[role] >= 0) layer.place.fail("layer '" + layer.name + "' has the role of layer '" + map_.layers[size_t(roles_[role])].name + "' too");
-            roles_[role] = i;
-        };
-        if (name == names::Background) {
-            take(Background);
-        } else if (name == names::Foreground[0] || name == "foreground") {
-            take(Foreground1);
-        } else if (name == names::Foreground[1]) {
-            take(Foreground2);
-        } else if (name == names::Foreground[2]) {
-            take(Foreground3);
-        } else if (name == names::Flags || name == "collision" || propertyIsTrue(layer.properties, names::Flags)) {
-            flagLayers_.push_back(i);
+        const bool flags = name == names::Flags || name == "collision" || propertyIsTrue(layer.properties, names::Flags);
+        const bool background = name == names::Background;
+        const bool foreground1 = name == names::Foreground[0] || name == "foreground";
+        int fixed = name == names::Foreground[1] ? Foreground2 : name == names::Foreground[2] ? Foreground3 : -1;
+        // Export hides foreground2 and foreground3, and authors hide the flags to see the pictures.
+        if (!layer.look.visible && !flags && !background && !foreground1 && fixed < 0) {
+            hidden.push_back(layer.name);
+            continue;
+        }
+        Use use;
+        use.layer = i;
+        const double offsets[2] = {layer.look.offsetX, layer.look.offsetY};
+        int* cells[2] = {&use.dx, &use.dy};
+        for (int k = 0; k < 2; ++k) {
+            const double whole = offsets[k] / Cell;
+            if (whole != std::floor(whole)) {
+                layer.place.fail("layer '" + layer.name + "' is offset by (" + number(offsets[0]) + ", " + number(offsets[1]) +
+                                 ") pixels; the game shifts layers by whole cells of 16 pixels only");
+            }
+            *cells[k] = int(std::clamp(whole, -65536.0, 65536.0));
+        }
+        if (flags) {
+            use.slot = FlagsOnly;
+            uses_.push_back(use);
+            continue;
+        }
+        if (fixed < 0) {
+            if (background && above >= 0) {
+                layer.place.fail("layer '" + layer.name + "' comes after layer '" + map_.layers[size_t(above)].name +
+                                 "', which is above the actors; move it below");
+            }
+            if (above < 0 && (foreground1 || propertyIsTrue(layer.properties, names::AboveActors))) above = i;
+            use.slot = above >= 0 ? Foreground1 : Background;
         } else {
-            others.emplace_back(i, propertyIsTrue(layer.properties, names::AboveActors));
+            if (slotTaken[fixed] >= 0) {
+                layer.place.fail("layer '" + layer.name + "' has the role of layer '" + map_.layers[size_t(slotTaken[fixed])].name + "' too");
+            }
+            slotTaken[fixed] = i;
+            use.slot = fixed;
         }
-    }
-    // Layers marked above the actors fill the free foregrounds in their order; the first other layer
-    // is the background.
-    for (const auto& [i, above] : others) {
-        const Layer& layer = map_.layers[size_t(i)];
-        if (above) {
-            int role = Foreground1;
-            while (role < RoleCount && roles_[size_t(role)] >= 0) ++role;
-            if (role == RoleCount) layer.place.fail("more than three foreground layers ('" + layer.name + "')");
-            roles_[size_t(role)] = i;
-        } else if (roles_[Background] < 0) {
-            roles_[Background] = i;
-        } else {
-            layer.place.fail("layer '" + layer.name + "' has no role: name it background, foreground1, foreground2, "
-                             "foreground3 or flags, or give it the bool property aboveActors");
+        if (use.slot != Background && (layer.look.opacity < 1 || (layer.look.tint >> 24) < 255)) {
+            layer.place.fail("layer '" + layer.name + "' is above the actors and partly see-through (opacity " + number(layer.look.opacity) +
+                             "); the game draws what is above the actors solid: set the opacity to 1, or put the layer below");
         }
+        use.style = styleOf(layer);
+        uses_.push_back(use);
     }
-    if (roles_[Background] < 0 && roles_[Foreground1] < 0 && flagLayers_.empty()) map_.place.fail("no tile layer");
-}
-
-TileRef Builder::resolve(uint32_t gid, const Place& place) {
-    TileRef ref;
-    uint32_t number = gid & GidMask;
-    if (number == 0) return ref;
-    int best = -1;
-    for (int i = 0; i < int(map_.tilesets.size()); ++i) {
-        if (uint32_t(map_.tilesets[size_t(i)].firstGid) <= number &&
-            (best < 0 || map_.tilesets[size_t(i)].firstGid > map_.tilesets[size_t(best)].firstGid)) {
-            best = i;
-        }
+    if (!hidden.empty()) note("hidden layers left out: " + quoted(hidden));
+    if (!map_.leftOut.empty()) {
+        std::string text;
+        for (const std::string& what : map_.leftOut) text += (text.empty() ? "" : ", ") + what;
+        note("left out, as the game draws tile layers only: " + text);
     }
-    if (best < 0) place.fail("tile number " + std::to_string(number) + " belongs to no tileset");
-    const Tileset& set = map_.tilesets[size_t(best)];
-    if (set.tileWidth != Cell || set.tileHeight != Cell) {
-        set.place.fail("tileset '" + set.name + "' has tiles of " + std::to_string(set.tileWidth) + " x " +
-                       std::to_string(set.tileHeight) + " pixels; Quazo's cells are 16 x 16");
-    }
-    ref.set = best;
-    ref.id = int(number - uint32_t(set.firstGid));
-    ref.flips = gid & (FlipHorizontally | FlipVertically | FlipDiagonally);
-    if (ref.id >= tileCount(best)) {
-        place.fail("tile number " + std::to_string(number) + " is tile " + std::to_string(ref.id) + " of tileset '" +
-                   set.name + "', which has " + std::to_string(tileCount(best)));
-    }
-    return ref;
-}
-
-const Tile* Builder::tileOf(const TileRef& ref) const {
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    auto found = set.tiles.find(ref.id);
-    return found == set.tiles.end() ? nullptr : &found->second;
-}
-
-int Builder::tileCount(int index) {
-    const Tileset& set = map_.tilesets[size_t(index)];
-    if (set.image.empty()) return set.tiles.empty() ? 0 : set.tiles.rbegin()->first + 1;
-    if (set.tileCount > 0) return set.tileCount;
-    int ignored = 0;
-    const soft::PngPicture& png = image(set.image, set.place, ignored);
-    int across = (png.width - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    int down = (png.height - 2 * set.margin + set.spacing) / (Cell + set.spacing);
-    return std::max(0, across) * std::max(0, down);
+    if (uses_.empty()) map_.place.fail(hidden.empty() ? "no tile layer" : "no tile layer that is shown (hidden layers are left out)");
 }
 
 std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
@@ -198,7 +262,7 @@ std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
     if (!tile || tile->animation.empty()) return {ref};
     std::vector<TileRef> frames;
     for (const Frame& frame : tile->animation) {
-        if (frame.tileId >= tileCount(ref.set)) {
+        if (frame.tileId >= tiles_.tileCount(ref.set)) {
             place.fail("the animation of tile " + std::to_string(ref.id) + " of tileset '" + map_.tilesets[size_t(ref.set)].name +
                        "' names tile " + std::to_string(frame.tileId) + ", which the tileset does not have");
         }
@@ -207,77 +271,106 @@ std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
     return frames;
 }
 
-const soft::PngPicture& Builder::image(const std::string& path, const Place& place, int& index) {
-    auto found = imageByPath_.find(path);
-    if (found != imageByPath_.end()) {
-        index = found->second;
-        return images_[size_t(index)];
-    }
-    soft::PngPicture png;
-    std::string error;
-    if (!soft::readPngPicture(path, png, error)) place.fail("tileset picture " + path + ": " + error);
-    index = int(images_.size());
-    images_.push_back(std::move(png));
-    imageByPath_[path] = index;
-    return images_.back();
-}
-
 int Builder::blackPicture() {
     if (black_ < 0) {
         black_ = int(pictures_.size());
         pictures_.emplace_back();
+        pictures_.back().alpha.fill(255);
     }
     return black_;
 }
 
-int Builder::pictureOf(const TileRef& ref) {
-    auto key = std::make_tuple(ref.set, ref.id, ref.flips);
-    auto found = pictureByTile_.find(key);
-    if (found != pictureByTile_.end()) return found->second;
-
-    const Tileset& set = map_.tilesets[size_t(ref.set)];
-    int imageIndex = -1, x0 = 0, y0 = 0;
-    const soft::PngPicture* png = nullptr;
-    if (!set.image.empty()) {
-        png = &image(set.image, set.place, imageIndex);
-        int columns = set.columns > 0 ? set.columns : std::max(1, (png->width - 2 * set.margin + set.spacing) / (Cell + set.spacing));
-        x0 = set.margin + (ref.id % columns) * (Cell + set.spacing);
-        y0 = set.margin + (ref.id / columns) * (Cell + set.spacing);
-        if (x0 + Cell > png->width || y0 + Cell > png->height) {
-            set.place.fail("tile " + std::to_string(ref.id) + " lies outside the tileset picture " + set.image);
-        }
-    } else {
-        const Tile* tile = tileOf(ref);
-        if (!tile || tile->image.empty()) set.place.fail("tile " + std::to_string(ref.id) + " of tileset '" + set.name + "' has no picture");
-        png = &image(tile->image, set.place, imageIndex);
-        if (png->width != Cell || png->height != Cell) {
-            set.place.fail("tile picture " + tile->image + " is " + std::to_string(png->width) + " x " +
-                           std::to_string(png->height) + " pixels; Quazo's cells are 16 x 16");
+// The picture a cell's stack of tiles makes, painted bottom first as Tiled paints the layers: the
+// background over black, each tile's pixels blended by their alpha times the layer's opacity and
+// tint; above the actors over nothing, where a pixel that any layer covers is drawn in the colour
+// the stack gives it (the game's foreground has no see-through pixels) and one no layer covers is
+// black, the game's transparent colour.
+int Builder::stackPicture(bool background, const std::vector<Entry>& stack) {
+    if (stack.size() == 1 && stack[0].style == 0) {
+        const int p = pictureOf(stack[0].ref, stack[0].use);
+        if (!background || pictures_[size_t(p)].opaque) return p;  // the tile itself, its indices kept
+    }
+    std::vector<std::tuple<int, int, uint32_t, int>> key;
+    for (const Entry& e : stack) key.push_back(e.key());
+    auto found = compositeByStack_.find({background, key});
+    if (found != compositeByStack_.end()) return found->second;
+    if (compositeByStack_.size() >= MaxComposites) {
+        map_.place.fail("the level needs more than " + std::to_string(MaxComposites) +
+                        " distinct graphics (the stacks of tile pictures its cells show); the map format holds " +
+                        std::to_string(MaxGraphicCount));
+    }
+    std::array<double, CellPixels * 3> color{};
+    std::array<double, CellPixels> cover{};
+    if (background) cover.fill(1);
+    for (const Entry& e : stack) {
+        const int p = pictureOf(e.ref, e.use);
+        const Picture& tile = pictures_[size_t(p)];
+        const Style& style = styles_[size_t(e.style)];
+        const double tint[4] = {double((style.tint >> 16) & 255) / 255, double((style.tint >> 8) & 255) / 255,
+                                double(style.tint & 255) / 255, double(style.tint >> 24) / 255};
+        for (int k = 0; k < CellPixels; ++k) {
+            const double a = double(tile.alpha[size_t(k)]) / 255 * style.opacity * tint[3];
+            if (a <= 0) continue;
+            const double under = cover[size_t(k)] * (1 - a);
+            const double total = a + under;
+            for (int c = 0; c < 3; ++c) {
+                double& out = color[size_t(3 * k + c)];
+                out = (double(tile.rgb[size_t(3 * k + c)]) * tint[c] * a + out * under) / total;
+            }
+            cover[size_t(k)] = total;
         }
     }
     Picture picture;
-    picture.image = imageIndex;
-    picture.indexed = png->indexed;
-    for (int y = 0; y < Cell; ++y) {
-        for (int x = 0; x < Cell; ++x) {
-            // Tiled flips the diagonal first, then horizontally, then vertically.
-            int u = x, v = y;
-            if (ref.flips & FlipVertically) v = Cell - 1 - v;
-            if (ref.flips & FlipHorizontally) u = Cell - 1 - u;
-            if (ref.flips & FlipDiagonally) std::swap(u, v);
-            size_t from = size_t(y0 + v) * size_t(png->width) + size_t(x0 + u);
-            uint8_t* rgb = &picture.rgb[size_t(y * Cell + x) * 3];
-            if (png->indexed) {
-                uint8_t index = png->pixels[from];
-                picture.index[size_t(y * Cell + x)] = index;
-                std::memcpy(rgb, &png->palette[3u * index], 3);
-            } else if (png->pixels[4 * from + 3] != 0) {
-                std::memcpy(rgb, &png->pixels[4 * from], 3);
-            }  // a transparent pixel is black, the game's transparent colour
+    picture.composite = true;
+    for (int k = 0; k < CellPixels; ++k) {
+        picture.alpha[size_t(k)] = 255;
+        for (int c = 0; c < 3; ++c) {
+            picture.rgb[size_t(3 * k + c)] = cover[size_t(k)] > 0 ? static_cast<uint8_t>(std::lround(color[size_t(3 * k + c)])) : 0;
         }
     }
-    int index = int(pictures_.size());
+    const int index = int(pictures_.size());
     pictures_.push_back(picture);
+    compositeByStack_[{background, key}] = index;
+    return index;
+}
+
+// A tile whose collision shapes cover at least half of it stops walkers, and bullets too unless the
+// tile, or the shapes that cover it, say stopsBullets false. Half of the 256 pixel centres decides.
+uint8_t Builder::shapeBits(const TileRef& ref) {
+    const Tile* tile = tileOf(ref);
+    if (!tile || tile->shapes.empty()) return 0;
+    const auto key = std::make_pair(ref.set, ref.id);
+    auto found = shapeBitsByTile_.find(key);
+    if (found != shapeBitsByTile_.end()) return found->second;
+    const bool tileStopsBullets = !(tile->properties.count(names::StopsBullets) && !propertyIsTrue(tile->properties, names::StopsBullets));
+    int walkers = 0, bullets = 0;
+    for (int y = 0; y < Cell; ++y) {
+        for (int x = 0; x < Cell; ++x) {
+            bool walker = false, bullet = false;
+            for (const Shape& shape : tile->shapes) {
+                if (!covers(shape, x + 0.5, y + 0.5)) continue;
+                walker = true;
+                if (!(shape.properties.count(names::StopsBullets) && !propertyIsTrue(shape.properties, names::StopsBullets))) bullet = true;
+            }
+            walkers += walker;
+            bullets += bullet;
+        }
+    }
+    constexpr int Half = CellPixels / 2;
+    uint8_t bits = 0;
+    if (walkers >= Half) bits = BlockStopsWalkers;
+    if (walkers >= Half && bullets >= Half && tileStopsBullets) bits |= BlockStopsBullets;
+    if (walkers < Half) smallShapes_.push_back("tile " + std::to_string(ref.id) + " of '" + map_.tilesets[size_t(ref.set)].name + "'");
+    shapeBitsByTile_[key] = bits;
+    return bits;
+}
+
+int Builder::pictureOf(const TileRef& ref, const TileUse& use) {
+    auto key = std::make_tuple(ref.set, ref.id, ref.flips);
+    auto found = pictureByTile_.find(key);
+    if (found != pictureByTile_.end()) return found->second;
+    int index = int(pictures_.size());
+    pictures_.push_back(Picture{tiles_.picture(ref, use)});
     pictureByTile_[key] = index;
     return index;
 }
@@ -292,32 +385,36 @@ int Builder::showIndex(const Show& show) {
 }
 
 void Builder::scanCells() {
-    std::vector<int> layers(roles_.begin(), roles_.end());
-    layers.insert(layers.end(), flagLayers_.begin(), flagLayers_.end());
-    const int width = map_.width;
-    cells_.resize(size_t(map_.width) * size_t(map_.height));
-    std::vector<TileRef> tiles(layers.size());
-    std::vector<std::vector<TileRef>> frames(layers.size());
-    std::vector<uint32_t> gids(layers.size());
+    const size_t uses = uses_.size();
+    const int width = map_.width, height = map_.height;
+    cells_.resize(size_t(width) * size_t(height));
+    std::vector<TileRef> tiles(uses);
+    std::vector<std::vector<TileRef>> frames(uses);
+    std::vector<uint32_t> gids(uses);
+    std::vector<Entry> stacks[SlotCount];
     for (size_t i = 0; i < cells_.size(); ++i) {
         const int x = int(i % size_t(width)), y = int(i / size_t(width));
         size_t frameCount = 1;
-        int animatedLayer = -1;
-        for (size_t l = 0; l < layers.size(); ++l) {
-            gids[l] = layers[l] < 0 ? 0 : map_.layers[size_t(layers[l])].cells[i];
-            tiles[l] = gids[l] == 0 ? TileRef{} : resolve(gids[l], map_.layers[size_t(layers[l])].place);
-            frames[l] = tiles[l].empty() ? std::vector<TileRef>{TileRef{}} : framesOf(tiles[l], map_.layers[size_t(layers[l])].place);
-            const Tile* tile = tiles[l].empty() ? nullptr : tileOf(tiles[l]);
+        int animatedUse = -1;
+        for (size_t u = 0; u < uses; ++u) {
+            const Use& use = uses_[u];
+            const Layer& layer = map_.layers[size_t(use.layer)];
+            // An offset layer shows its cell (x - dx, y - dy) here.
+            const int64_t sx = int64_t(x) - use.dx, sy = int64_t(y) - use.dy;
+            gids[u] = sx < 0 || sy < 0 || sx >= width || sy >= height ? 0 : layer.cells[size_t(sy) * size_t(width) + size_t(sx)];
+            tiles[u] = gids[u] == 0 ? TileRef{} : tiles_.resolve(gids[u], TileUse{&layer, x, y});
+            frames[u] = tiles[u].empty() ? std::vector<TileRef>{TileRef{}} : framesOf(tiles[u], layer.place);
+            const Tile* tile = tiles[u].empty() ? nullptr : tileOf(tiles[u]);
             if (!tile || tile->animation.empty()) continue;
-            if (animatedLayer < 0) {
-                animatedLayer = int(l);
-                frameCount = frames[l].size();
-            } else if (frames[l].size() != frameCount) {
-                map_.layers[size_t(layers[l])].place.fail(cellName(x, y) + " shows animated tiles of " + std::to_string(frameCount) +
-                                                         " and " + std::to_string(frames[l].size()) + " frames; they must have as many");
+            if (animatedUse < 0) {
+                animatedUse = int(u);
+                frameCount = frames[u].size();
+            } else if (frames[u].size() != frameCount) {
+                layer.place.fail(cellName(x, y) + " shows animated tiles of " + std::to_string(frameCount) + " and " +
+                                 std::to_string(frames[u].size()) + " frames; they must have as many");
             }
         }
-        if (animatedLayer >= 0) {
+        if (animatedUse >= 0) {
             auto found = recordByTiles_.find(gids);
             if (found != recordByTiles_.end()) {
                 cells_[i] = -(found->second + 1);
@@ -327,27 +424,28 @@ void Builder::scanCells() {
         std::vector<int> showsOfCell;
         for (size_t f = 0; f < frameCount; ++f) {
             Show show;
-            for (size_t l = 0; l < layers.size(); ++l) {
-                if (tiles[l].empty()) continue;
-                const TileRef& ref = frames[l].size() == 1 ? frames[l][0] : frames[l][f];
-                const Tile* own = tileOf(tiles[l]);
+            for (auto& stack : stacks) stack.clear();
+            for (size_t u = 0; u < uses; ++u) {
+                if (tiles[u].empty()) continue;
+                const TileRef& ref = frames[u].size() == 1 ? frames[u][0] : frames[u][f];
+                const Tile* own = tileOf(tiles[u]);
                 const Tile* frame = tileOf(ref);
-                show.flags |= static_cast<uint8_t>((own ? flagBits(own->properties) : 0) | (frame ? flagBits(frame->properties) : 0));
-                if (l >= RoleCount) continue;  // a flag layer draws nothing
-                bool none = frame && propertyIsTrue(frame->properties, names::NoGraphic);
-                int picture = none ? -1 : pictureOf(ref);
-                if (l == Background) show.background = picture;
-                else show.foreground[l - 1] = picture;
+                show.flags |= static_cast<uint8_t>((own ? flagBits(own->properties) : 0) | (frame ? flagBits(frame->properties) : 0) |
+                                                   shapeBits(tiles[u]) | shapeBits(ref));
+                if (uses_[u].slot == FlagsOnly) continue;  // a flag layer draws nothing
+                if (frame && propertyIsTrue(frame->properties, names::NoGraphic)) continue;
+                stacks[uses_[u].slot].push_back(Entry{ref, uses_[u].style, TileUse{&map_.layers[size_t(uses_[u].layer)], x, y}});
             }
-            if (show.background < 0) show.background = blackPicture();
+            show.background = stacks[Background].empty() ? blackPicture() : stackPicture(true, stacks[Background]);
+            for (int k = 0; k < 3; ++k) show.foreground[k] = stacks[1 + k].empty() ? -1 : stackPicture(false, stacks[1 + k]);
             showsOfCell.push_back(showIndex(show));
         }
-        if (animatedLayer < 0) {
+        if (animatedUse < 0) {
             cells_[i] = showsOfCell[0];
             continue;
         }
-        const Tile& tile = *tileOf(tiles[size_t(animatedLayer)]);
-        const Place& place = map_.layers[size_t(layers[size_t(animatedLayer)])].place;
+        const Tile& tile = *tileOf(tiles[size_t(animatedUse)]);
+        const Place& place = map_.layers[size_t(uses_[size_t(animatedUse)].layer)].place;
         Record record;
         record.frames = showsOfCell;
         record.type = static_cast<AnimType>(propertyInt(tile.properties, names::AnimType, AnimLoopForward, 0, AnimOnceFinished, place));
@@ -359,6 +457,12 @@ void Builder::scanCells() {
         recordByTiles_[gids] = index;
         cells_[i] = -(index + 1);
     }
+    if (!smallShapes_.empty()) {
+        std::string text;
+        for (size_t k = 0; k < smallShapes_.size() && k < 8; ++k) text += (k ? ", " : "") + smallShapes_[k];
+        if (smallShapes_.size() > 8) text += " and " + std::to_string(smallShapes_.size() - 8) + " more";
+        note("collision shapes that cover less than half of their tile stop no one: " + text);
+    }
 }
 
 // A level that export wrote names its graphics and blocks in their order, so that importing it again
@@ -367,9 +471,9 @@ void Builder::readSeeds() {
     if (map_.tilesets.empty()) return;
     const Place& place = map_.place;
     int graphics = propertyInt(map_.properties, names::Graphics, 0, 0, MaxGraphicCount, place);
-    int count = graphics > 0 ? tileCount(0) : 0;
+    int count = graphics > 0 ? tiles_.tileCount(0) : 0;
     if (graphics > count) place.fail("property graphics is " + std::to_string(graphics) + " but the first tileset has " + std::to_string(count) + " tiles");
-    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}));
+    for (int id = 0; id < graphics; ++id) seedPictures_.push_back(pictureOf(TileRef{0, id, 0}, TileUse{}));
 
     auto found = map_.properties.find(names::Blocks);
     if (found == map_.properties.end() || found->second.empty()) return;
@@ -401,8 +505,9 @@ void Builder::encodeIndexed(CMapWriter& writer, const std::vector<int>& used) {
     const soft::PngPicture* first = nullptr;
     for (int p : used) {
         const Picture& picture = pictures_[size_t(p)];
+        if (picture.composite) direct = false;
         if (picture.image < 0) continue;  // the black of empty cells is index 0 in every table
-        const soft::PngPicture& png = images_[size_t(picture.image)];
+        const soft::PngPicture& png = tiles_.imageAt(picture.image);
         if (!picture.indexed) direct = false;
         else if (!first) first = &png;
         else if (png.paletteSize != first->paletteSize || png.palette != first->palette) direct = false;
@@ -586,10 +691,14 @@ CMapWriter Builder::build() {
         map_.place.fail("the map's tiles are " + std::to_string(map_.tileWidth) + " x " + std::to_string(map_.tileHeight) +
                         " pixels; Quazo's cells are 16 x 16");
     }
-    if (map_.width < MinMapCells || map_.height < MinMapCells) map_.place.fail("a map smaller than 3 x 3 cells");
+    if (map_.width < ViewCellsAcross || map_.height < ViewCellsDown) {
+        map_.place.fail("a map of " + std::to_string(map_.width) + " x " + std::to_string(map_.height) + " cells is smaller than the game's view of " +
+                        std::to_string(ViewWidth) + " x " + std::to_string(ViewHeight) + " pixels, " + std::to_string(ViewCellsAcross) +
+                        " x " + std::to_string(ViewCellsDown) + " cells, which would show what lies past its edges");
+    }
     if (depth_ == 0) depth_ = propertyInt(map_.properties, names::BlockDepth, DefaultImportDepth, 8, 32, map_.place);
     if (!isBlockDepth(depth_)) map_.place.fail("block depth " + std::to_string(depth_) + "; the map format has 8, 15, 16, 24 and 32");
-    assignRoles();
+    assignLayers();
     readSeeds();
     scanCells();
     CMapWriter writer;
@@ -608,6 +717,6 @@ int delayOfDuration(int milliseconds) {
     return static_cast<int>(std::clamp<int64_t>(ticks - 1, 0, 255));
 }
 
-CMapWriter buildLevel(const Map& map, int depth) { return Builder(map, depth).build(); }
+CMapWriter buildLevel(const Map& map, int depth, std::vector<std::string>* notes) { return Builder(map, depth, notes).build(); }
 
 }  // namespace tiled

@@ -1,5 +1,6 @@
-// tools/map/tiled_import.h -- a Tiled map turned into the game's map: roles of the layers, blocks from
-// the distinct combinations the cells show, graphics from the distinct tile pictures.
+// tools/map/tiled_import.h -- a Tiled map turned into the game's map: the layers composited under and
+// over the actors, blocks from the distinct combinations the cells show, graphics from the distinct
+// stacks of tile pictures.
 #pragma once
 
 #include "map/map_writer.h"
@@ -33,7 +34,9 @@ constexpr const char* Blocks = "blocks";          // "bg,fg1,fg2,fg3,flags;..." 
 constexpr int DefaultImportDepth = 24;
 
 // Builds the map; depth 0 takes the map's blockDepth property or DefaultImportDepth. Throws Error.
-CMapWriter buildLevel(const Map& map, int depth);
+// What import leaves out (hidden layers, object and image layers, collision shapes too small to
+// stop anyone) is said once each in notes, "FILE: what".
+CMapWriter buildLevel(const Map& map, int depth, std::vector<std::string>* notes = nullptr);
 
 // Milliseconds of one Tiled frame for a delay (the animation steps every delay + 1 ticks at 60 a
 // second), and back.

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "map/map_format.h"
@@ -23,12 +25,24 @@ public:
 
 // Where a part of a file is, as the start of a message.
 struct Place {
+    Place() = default;
+    explicit Place(std::string file, int line = 0) : file(std::move(file)), line(line) {}
+
     std::string file;
     int line = 0;  // 0: not known
-    std::string text() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
+    // A place in a JSON file finds its line only when a message needs it: that takes a pass over the file.
+    std::function<int()> findLine;
+    std::string text() const {
+        const int known = line > 0 ? line : findLine ? findLine() : 0;
+        return known > 0 ? file + ":" + std::to_string(known) : file;
+    }
     // Without a file (the map named on the command line) the text says which file itself.
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
+
+// Text from a file as a message shows it: in quotes, at most a few dozen characters, control bytes
+// escaped, so that the message stays one short line whatever the file holds.
+std::string quoted(const std::string& text);
 
 // Custom properties by name; values as Tiled writes them ("true", "8", "#ff000000", text).
 using Properties = std::map<std::string, std::string>;
@@ -43,10 +57,22 @@ struct Frame {
     int duration = 0;  // milliseconds
 };
 
+// One of a tile's collision shapes from Tiled's collision editor, in the tile's pixels. Points and
+// polylines have no area and cover nothing.
+struct Shape {
+    enum Kind { Rectangle, Ellipse, Polygon, NoArea };
+    Kind kind = Rectangle;
+    double x = 0, y = 0, width = 0, height = 0;
+    double rotation = 0;                         // degrees, clockwise about (x, y)
+    std::vector<std::pair<double, double>> points;  // a polygon's corners, relative to (x, y)
+    Properties properties;
+};
+
 struct Tile {
     Properties properties;
     std::vector<Frame> animation;
     std::string image;  // a tile of an image collection: its own picture (resolved path)
+    std::vector<Shape> shapes;
 };
 
 struct Tileset {
@@ -70,10 +96,21 @@ constexpr uint32_t FlipVertically = 0x40000000u;
 constexpr uint32_t FlipDiagonally = 0x20000000u;
 constexpr uint32_t GidMask = 0x0FFFFFFFu;
 
+// How Tiled shows a layer, its groups' settings taken in: a group's opacity and tint multiply its
+// layers', its offset adds to theirs, and a hidden group hides them.
+struct Look {
+    bool visible = true;
+    double opacity = 1;
+    uint32_t tint = 0xFFFFFFFFu;  // alpha, red, green, blue; white changes nothing
+    double offsetX = 0, offsetY = 0;  // pixels
+    Look inside(const Look& group) const;
+};
+
 struct Layer {
     Place place;
     std::string name;
     Properties properties;
+    Look look;
     std::vector<uint32_t> cells;  // width x height of the map, row by row
 };
 
@@ -86,6 +123,7 @@ struct Map {
     Properties properties;
     std::vector<Tileset> tilesets;  // by firstGid, as the file lists them
     std::vector<Layer> layers;      // tile layers in drawing order, groups flattened
+    std::vector<std::string> leftOut;  // the object and image layers, as "object layer 'NAME'"
 };
 
 // The largest map a level can be: the map format's 16-bit pixel sizes with 16-pixel cells.

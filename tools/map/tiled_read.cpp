@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kit/resources.h"
+#include "tiled_map_file.h"
 #include "tiled_read.h"
 
 namespace tiled {
@@ -36,7 +37,7 @@ int base64Value(char c) {
     return -1;
 }
 
-std::vector<uint8_t> base64Decode(const std::string& text, const Place& place) {
+std::vector<uint8_t> base64Decode(const std::string& text, const LayerData& at) {
     std::vector<uint8_t> out;
     out.reserve(text.size() / 4 * 3);
     uint32_t bits = 0;
@@ -49,7 +50,7 @@ std::vector<uint8_t> base64Decode(const std::string& text, const Place& place) {
             continue;
         }
         int v = base64Value(c);
-        if (v < 0 || padded) place.fail("layer data is not base64");
+        if (v < 0 || padded) at.fail("layer data is not base64");
         bits = (bits << 6) | uint32_t(v);
         held += 6;
         if (held >= 8) {
@@ -63,16 +64,16 @@ std::vector<uint8_t> base64Decode(const std::string& text, const Place& place) {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Binary layer data: four bytes a cell.
-void checkCellBytes(size_t bytes, size_t count, const Place& place) {
-    if (bytes % 4 != 0) place.fail("layer data holds " + std::to_string(bytes) + " bytes, not whole cells of 4");
-    checkCellCount(bytes / 4, count, place);
+void checkCellBytes(size_t bytes, size_t count, const LayerData& at) {
+    if (bytes % 4 != 0) at.fail("layer data holds " + std::to_string(bytes) + " bytes, not whole cells of 4");
+    checkCellCount(bytes / 4, count, at);
 }
 
 // Inflates into exactly size bytes; more or fewer is damaged data.
-std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t size, bool gzip, const Place& place) {
+std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t size, bool gzip, const LayerData& at) {
     std::vector<uint8_t> out(size + 1);
     z_stream stream{};
-    if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) place.fail("cannot start zlib");
+    if (inflateInit2(&stream, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK) at.fail("cannot start zlib");
     stream.next_in = const_cast<Bytef*>(packed.data());
     stream.avail_in = static_cast<uInt>(packed.size());
     stream.next_out = out.data();
@@ -82,15 +83,32 @@ std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t s
     inflateEnd(&stream);
     const char* kind = gzip ? "gzip" : "zlib";
     if (result != Z_STREAM_END) {
-        if (produced > size) place.fail(std::string("layer data inflates to more than the map's ") + std::to_string(size / 4) + " cells");
-        place.fail(std::string("layer data is not a whole ") + kind + " stream");
+        if (produced > size) at.fail(std::string("layer data inflates to more than the map's ") + std::to_string(size / 4) + " cells");
+        at.fail(std::string("layer data is not a whole ") + kind + " stream");
     }
-    checkCellBytes(produced, size / 4, place);
+    checkCellBytes(produced, size / 4, at);
     out.resize(size);
     return out;
 }
 
 }  // namespace
+
+std::string quoted(const std::string& text) {
+    size_t end = std::min<size_t>(text.size(), 40);
+    // Not in the middle of a UTF-8 character.
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    std::string out = "'";
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            static const char hex[] = "0123456789abcdef";
+            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out + (end < text.size() ? "...'" : "'");
+}
 
 bool propertyIsTrue(const Properties& properties, const std::string& name) {
     auto found = properties.find(name);
@@ -105,10 +123,46 @@ int propertyInt(const Properties& properties, const std::string& name, int fallb
     errno = 0;
     long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < low || v > high) {
-        place.fail("property " + name + " is '" + text + "', not a whole number from " + std::to_string(low) + " to " +
+        place.fail("property " + name + " is " + quoted(text) + ", not a whole number from " + std::to_string(low) + " to " +
                    std::to_string(high));
     }
     return static_cast<int>(v);
+}
+
+Look Look::inside(const Look& group) const {
+    Look look = *this;
+    look.visible = visible && group.visible;
+    look.opacity = opacity * group.opacity;
+    uint32_t t = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t a = (tint >> shift) & 255, b = (group.tint >> shift) & 255;
+        t |= ((a * b + 127) / 255) << shift;
+    }
+    look.tint = t;
+    look.offsetX = offsetX + group.offsetX;
+    look.offsetY = offsetY + group.offsetY;
+    return look;
+}
+
+uint32_t parseTint(const std::string& text, const Place& place) {
+    if (text.empty()) return 0xFFFFFFFFu;
+    const bool hex = text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (text[0] != '#' || !hex || (text.size() != 7 && text.size() != 9)) {
+        place.fail("tint colour '" + text.substr(0, 20) + "' is not #RRGGBB or #AARRGGBB");
+    }
+    const uint32_t v = static_cast<uint32_t>(std::strtoul(text.c_str() + 1, nullptr, 16));
+    return text.size() == 7 ? 0xFF000000u | v : v;
+}
+
+double checkOpacity(double opacity, const Place& place) {
+    if (!(opacity >= 0 && opacity <= 1)) place.fail("opacity " + std::to_string(opacity) + " is not from 0 to 1");
+    return opacity;
+}
+
+void checkParallax(double x, double y, const std::string& name, const Place& place) {
+    if (x != 1 || y != 1) {
+        place.fail("layer '" + name + "' has a parallax factor other than 1; the game scrolls every layer with the view");
+    }
 }
 
 std::string besideFile(const std::string& file, const std::string& path) {
@@ -150,6 +204,14 @@ void checkMapSize(const Map& map) {
     }
 }
 
+void checkShapeBudget(size_t shapes, size_t corners, const Place& place) {
+    constexpr size_t MaxShapes = 256, MaxCorners = 4096;
+    if (shapes > MaxShapes || corners > MaxCorners) {
+        place.fail("a tile with more than " + std::to_string(MaxShapes) + " collision shapes or " + std::to_string(MaxCorners) +
+                   " polygon corners");
+    }
+}
+
 void checkLayerBudget(const Map& map, size_t layers, const Place& place) {
     constexpr uint64_t MaxCells = uint64_t(1) << 27;
     if (uint64_t(map.width) * uint64_t(map.height) * layers > MaxCells) {
@@ -158,35 +220,42 @@ void checkLayerBudget(const Map& map, size_t layers, const Place& place) {
 }
 
 Map readMap(const std::string& path) {
+    // Tiled writes other formats too (.lua, .tscn, ...): say so, not what a JSON parser makes of them.
+    if (!isTiledMapName(path)) Place{path}.fail("not a Tiled map: expected .tmx, .tmj or .json");
     std::string text = readText(path, Place{});
-    return looksLikeXml(path, text) ? readXmlMap(path, text) : readJsonMap(path, text);
+    return endsWith(path, ".tmx") ? readXmlMap(path, text) : readJsonMap(path, std::move(text));
 }
 
 Tileset readTilesetFile(const std::string& path, const Place& from) {
     std::string text = readText(path, from);
-    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, text);
+    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
 }
 
-uint32_t parseGid(const std::string& text, const Place& place) {
-    // A damaged file may hold a long run of digits; the message shows its start.
-    auto shown = [&text] { return text.size() > 24 ? text.substr(0, 20) + "..." : text; };
-    if (text.empty()) place.fail("layer data holds an empty entry where a tile number belongs");
-    if (text.find_first_not_of("0123456789") != std::string::npos) place.fail("layer data holds '" + shown() + "', not a tile number");
+void LayerData::fail(const std::string& what) const { place.fail("layer " + quoted(layer) + ": " + what); }
+
+void LayerData::failAt(size_t cell, const std::string& what) const {
+    const size_t across = size_t(std::max(width, 1));
+    place.fail("layer " + quoted(layer) + ", cell (" + std::to_string(cell % across) + ", " + std::to_string(cell / across) + ") " + what);
+}
+
+uint32_t parseGid(const std::string& text, const LayerData& at, size_t cell) {
+    if (text.empty()) at.failAt(cell, "is an empty entry where a tile number belongs");
+    if (text.find_first_not_of("0123456789") != std::string::npos) at.failAt(cell, "holds " + quoted(text) + ", not a tile number");
     errno = 0;
     const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno != 0 || v > 0xFFFFFFFFull) place.fail("layer data holds '" + shown() + "', a tile number of more than 32 bits");
+    if (errno != 0 || v > 0xFFFFFFFFull) at.failAt(cell, "holds " + quoted(text) + ", a tile number of more than 32 bits");
     return static_cast<uint32_t>(v);
 }
 
-void checkCellCount(size_t cells, size_t count, const Place& place) {
-    if (cells != count) place.fail("layer data holds " + std::to_string(cells) + " cells, the map " + std::to_string(count));
+void checkCellCount(size_t cells, size_t count, const LayerData& at) {
+    if (cells != count) at.fail("layer data holds " + std::to_string(cells) + " cells, the map " + std::to_string(count));
 }
 
 std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
-                                      const std::string& text, size_t count, const Place& place) {
+                                      const std::string& text, size_t count, const LayerData& at) {
     std::vector<uint32_t> cells;
     if (encoding == "csv") {
-        if (!compression.empty()) place.fail("CSV layer data cannot be compressed ('" + compression + "')");
+        if (!compression.empty()) at.fail("CSV layer data cannot be compressed (" + quoted(compression) + ")");
         cells.reserve(count);
         const char* p = text.c_str();
         while (*p) {
@@ -194,23 +263,23 @@ std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::st
             if (!*p) break;
             const char* start = p;
             while (*p && *p != ',' && !isSpace(*p)) ++p;
-            if (cells.size() == count) place.fail("CSV layer data holds more than the map's " + std::to_string(count) + " cells");
-            cells.push_back(parseGid(std::string(start, p), place));
+            if (cells.size() == count) at.fail("CSV layer data holds more than the map's " + std::to_string(count) + " cells");
+            cells.push_back(parseGid(std::string(start, p), at, cells.size()));
             while (isSpace(*p)) ++p;
             if (*p == ',') ++p;
-            else if (*p) place.fail("CSV layer data holds '" + std::string(1, *p) + "' between tile numbers");
+            else if (*p) at.failAt(cells.size() - 1, "is followed by " + quoted(std::string(1, *p)) + ", not a comma");
         }
-        checkCellCount(cells.size(), count, place);
+        checkCellCount(cells.size(), count, at);
         return cells;
     }
-    if (encoding != "base64") place.fail("unknown layer encoding '" + encoding + "' (Quazo reads CSV and base64)");
-    std::vector<uint8_t> bytes = base64Decode(text, place);
+    if (encoding != "base64") at.fail("unknown layer encoding " + quoted(encoding) + " (Quazo reads CSV and base64)");
+    std::vector<uint8_t> bytes = base64Decode(text, at);
     if (compression == "zlib" || compression == "gzip") {
-        bytes = inflateExactly(bytes, count * 4, compression == "gzip", place);
+        bytes = inflateExactly(bytes, count * 4, compression == "gzip", at);
     } else if (!compression.empty()) {
-        place.fail("unknown layer compression '" + compression + "' (Quazo reads zlib and gzip)");
+        at.fail("unknown layer compression " + quoted(compression) + " (Quazo reads zlib and gzip)");
     } else {
-        checkCellBytes(bytes.size(), count, place);
+        checkCellBytes(bytes.size(), count, at);
     }
     cells.resize(count);
     for (size_t i = 0; i < count; ++i) {

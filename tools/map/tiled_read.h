@@ -7,11 +7,12 @@
 namespace tiled {
 
 Map readXmlMap(const std::string& path, const std::string& text);
-Map readJsonMap(const std::string& path, const std::string& text);
+// The JSON readers keep the text for the lines of their messages.
+Map readJsonMap(const std::string& path, std::string text);
 // An external tileset (.tsx XML, or .tsj/.json JSON), its picture paths resolved.
 Tileset readTilesetFile(const std::string& path, const Place& from);
 Tileset readXmlTileset(const std::string& path, const std::string& text);
-Tileset readJsonTileset(const std::string& path, const std::string& text);
+Tileset readJsonTileset(const std::string& path, std::string text);
 
 // A path named inside file, seen from the folder the program runs in.
 std::string besideFile(const std::string& file, const std::string& path);
@@ -35,17 +36,37 @@ void checkMapKind(const std::string& orientation, bool infinite, const Place& pl
 // Refuses a map whose tile layers would hold more cells in all than any level needs (a few small
 // compressed layers could otherwise inflate to gigabytes).
 void checkLayerBudget(const Map& map, size_t layers, const Place& place);
+// Refuses at place a tile with more collision shapes, or polygon corners, than any tile needs.
+void checkShapeBudget(size_t shapes, size_t corners, const Place& place);
 // Refuses, before any layer is read, a map larger than the map format's 16-bit pixel sizes hold.
 void checkMapSize(const Map& map);
 
+// A layer's data, for its refusals: where it is, the layer's name, and the map's width to name a cell.
+struct LayerData {
+    Place place;
+    std::string layer;
+    int width = 1;
+    // "FILE:LINE: layer 'NAME': what".
+    [[noreturn]] void fail(const std::string& what) const;
+    // "FILE:LINE: layer 'NAME', cell (X, Y) what", for the cell'th cell of the data.
+    [[noreturn]] void failAt(size_t cell, const std::string& what) const;
+};
+
 // One layer's data as Tiled stores it: "csv", "base64" (compression "", "zlib" or "gzip"), into
-// exactly count cells. Anything else, or data of another size, is refused at place.
+// exactly count cells. Anything else, or data of another size, is refused.
 std::vector<uint32_t> decodeLayerData(const std::string& encoding, const std::string& compression,
-                                      const std::string& text, size_t count, const Place& place);
-// A tile number written as text (CSV, a <tile gid="...">, a JSON array's number): decimal digits
-// below 2^32, else refused at place.
-uint32_t parseGid(const std::string& text, const Place& place);
-// Refuses at place layer data of cells cells for a map of count.
-void checkCellCount(size_t cells, size_t count, const Place& place);
+                                      const std::string& text, size_t count, const LayerData& at);
+// The cell'th tile number, written as text (CSV, a <tile gid="...">, a JSON array's number): decimal
+// digits below 2^32, else refused naming the cell.
+uint32_t parseGid(const std::string& text, const LayerData& at, size_t cell);
+// Tiled's "#RRGGBB" or "#AARRGGBB" as alpha, red, green, blue; "" is white. Anything else is refused at place.
+uint32_t parseTint(const std::string& text, const Place& place);
+// A layer's opacity, 0 to 1, refused at place otherwise.
+double checkOpacity(double opacity, const Place& place);
+// Refuses at place a layer whose parallax factors are not 1: the game scrolls every layer with the view.
+void checkParallax(double x, double y, const std::string& name, const Place& place);
+
+// Refuses layer data of cells cells for a map of count.
+void checkCellCount(size_t cells, size_t count, const LayerData& at);
 
 }  // namespace tiled

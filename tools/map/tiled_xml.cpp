@@ -40,7 +40,7 @@ int intAttribute(const XmlFile& file, const pugi::xml_node& node, const char* na
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (!*text || *end != '\0' || v < low || v > high) {
-        file.at(node).fail(std::string(name) + " is '" + text + "', not a whole number from " + std::to_string(low) +
+        file.at(node).fail(std::string(name) + " is " + quoted(text) + ", not a whole number from " + std::to_string(low) +
                            " to " + std::to_string(high));
     }
     return static_cast<int>(v);
@@ -53,6 +53,45 @@ Properties readProperties(const pugi::xml_node& owner) {
         properties[p.attribute("name").value()] = p.attribute("value") ? p.attribute("value").value() : p.text().get();
     }
     return properties;
+}
+
+// A tile's collision shapes: the objects of its <objectgroup>.
+std::vector<Shape> readShapes(const XmlFile& file, const pugi::xml_node& tile) {
+    std::vector<Shape> shapes;
+    size_t corners = 0;
+    for (pugi::xml_node o : tile.child("objectgroup").children("object")) {
+        Shape shape;
+        shape.x = o.attribute("x").as_double();
+        shape.y = o.attribute("y").as_double();
+        shape.width = o.attribute("width").as_double();
+        shape.height = o.attribute("height").as_double();
+        shape.rotation = o.attribute("rotation").as_double();
+        shape.properties = readProperties(o);
+        if (o.child("ellipse")) {
+            shape.kind = Shape::Ellipse;
+        } else if (pugi::xml_node polygon = o.child("polygon")) {
+            shape.kind = Shape::Polygon;
+            std::string text = polygon.attribute("points").value();
+            const char* p = text.c_str();
+            while (*p) {
+                char* end = nullptr;
+                const double px = std::strtod(p, &end);
+                if (end == p || *end != ',') file.at(polygon).fail("polygon points are not 'x,y x,y ...'");
+                p = end + 1;
+                const double py = std::strtod(p, &end);
+                if (end == p) file.at(polygon).fail("polygon points are not 'x,y x,y ...'");
+                p = end;
+                while (*p == ' ') ++p;
+                shape.points.emplace_back(px, py);
+            }
+        } else if (o.child("polyline") || o.child("point") || o.child("text")) {
+            shape.kind = Shape::NoArea;
+        }
+        corners += shape.points.size() + 1;
+        checkShapeBudget(shapes.size() + 1, corners, file.at(o));
+        shapes.push_back(std::move(shape));
+    }
+    return shapes;
 }
 
 Tileset readTileset(const XmlFile& file, const pugi::xml_node& node) {
@@ -76,6 +115,7 @@ Tileset readTileset(const XmlFile& file, const pugi::xml_node& node) {
         if (pugi::xml_node image = t.child("image")) {
             tile.image = besideFile(file.path, image.attribute("source").value());
         }
+        tile.shapes = readShapes(file, t);
         for (pugi::xml_node f : t.child("animation").children("frame")) {
             tile.animation.push_back(Frame{intAttribute(file, f, "tileid", 0, 0, MaxTileId, true),
                                            intAttribute(file, f, "duration", 0, 0, MaxFrameDuration, true)});
@@ -92,36 +132,55 @@ std::string dataText(const pugi::xml_node& data) {
     return text;
 }
 
-void readLayers(const XmlFile& file, const pugi::xml_node& parent, const Map& map, std::vector<Layer>& layers, int depth = 0) {
+// How Tiled shows a layer or group, within its group's look.
+Look readLook(const XmlFile& file, const pugi::xml_node& node, const Look& group) {
+    Look look;
+    look.visible = node.attribute("visible").as_int(1) != 0;
+    look.opacity = checkOpacity(node.attribute("opacity").as_double(1), file.at(node));
+    look.tint = parseTint(node.attribute("tintcolor").value(), file.at(node));
+    look.offsetX = node.attribute("offsetx").as_double();
+    look.offsetY = node.attribute("offsety").as_double();
+    checkParallax(node.attribute("parallaxx").as_double(1), node.attribute("parallaxy").as_double(1), node.attribute("name").value(),
+                  file.at(node));
+    return look.inside(group);
+}
+
+void readLayers(const XmlFile& file, const pugi::xml_node& parent, Map& map, std::vector<Layer>& layers, const Look& group = Look{},
+                int depth = 0) {
     if (depth > MaxGroupDepth) file.at(parent).fail("groups nested more than " + std::to_string(MaxGroupDepth) + " deep");
     const size_t count = size_t(map.width) * size_t(map.height);
     for (pugi::xml_node node : parent.children()) {
         std::string kind = node.name();
         if (kind == "group") {
-            readLayers(file, node, map, layers, depth + 1);
+            readLayers(file, node, map, layers, readLook(file, node, group), depth + 1);
             continue;
         }
-        if (kind != "layer") continue;  // object and image layers have no cells
+        if (kind == "objectgroup" || kind == "imagelayer") {
+            map.leftOut.push_back(std::string(kind == "objectgroup" ? "object" : "image") + " layer '" + node.attribute("name").value() + "'");
+            continue;
+        }
+        if (kind != "layer") continue;
         checkLayerBudget(map, layers.size() + 1, file.at(node));
         Layer layer;
         layer.place = file.at(node);
         layer.name = node.attribute("name").value();
         layer.properties = readProperties(node);
+        layer.look = readLook(file, node, group);
         pugi::xml_node data = node.child("data");
         if (!data) layer.place.fail("layer '" + layer.name + "' without <data>");
         if (data.child("chunk")) file.at(data).fail("layer data in chunks (an infinite map); Quazo reads fixed-size maps");
-        Place dataPlace = file.at(data);
+        const LayerData at{file.at(data), layer.name, map.width};
         if (!data.attribute("encoding")) {
             for (pugi::xml_node tile : data.children("tile")) {
-                if (layer.cells.size() == count) dataPlace.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
+                if (layer.cells.size() == count) at.fail("layer data holds more than the map's " + std::to_string(count) + " cells");
                 // Tiled writes an empty cell as <tile/>.
                 pugi::xml_attribute gid = tile.attribute("gid");
-                layer.cells.push_back(gid ? parseGid(gid.value(), dataPlace) : 0);
+                layer.cells.push_back(gid ? parseGid(gid.value(), at, layer.cells.size()) : 0);
             }
-            checkCellCount(layer.cells.size(), count, dataPlace);
+            checkCellCount(layer.cells.size(), count, at);
         } else {
             layer.cells = decodeLayerData(data.attribute("encoding").value(), data.attribute("compression").value(),
-                                          dataText(data), count, dataPlace);
+                                          dataText(data), count, at);
         }
         layers.push_back(std::move(layer));
     }
