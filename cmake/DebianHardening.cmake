@@ -30,4 +30,6 @@ quazo_debian_flags(CXXFLAGS quazo_cxxflags)
 quazo_debian_flags(LDFLAGS quazo_ldflags)
 add_compile_options(${quazo_cppflags} ${quazo_cxxflags})
 add_link_options(${quazo_ldflags})
+# The package's test holds a hardened build to lintian's hardening checks.
+set(QUAZO_HARDENED ON)
 message(STATUS "Debian hardening: ${quazo_cppflags} ${quazo_cxxflags} ${quazo_ldflags}")

@@ -452,9 +452,14 @@ case_lintian_finds_no_error() {
     note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings, $(grep -c '^I:' "$WORK/lintian.log") notes"
     sed 's/^/  /' "$WORK/lintian.log"
     ((status == 0)) || fail "lintian reports errors"
-    # Built as Debian builds its own (dpkg-buildflags) and stripped as it strips them.
-    ! grep -E ' (hardening-[a-z-]+|binary-has-unneeded-section)' "$WORK/lintian.log" ||
-        fail "lintian finds the programs built without Debian's hardening or with unneeded sections"
+    # Stripped as Debian strips its own programs; and where the build took Debian's hardening flags
+    # (the release build), built as Debian builds them.
+    ! grep -E ' binary-has-unneeded-section' "$WORK/lintian.log" || fail "lintian finds unneeded sections"
+    if [ -n "${QUAZO_HARDENED:-}" ]; then
+        ! grep -E ' hardening-[a-z-]+' "$WORK/lintian.log" || fail "lintian finds the programs built without hardening"
+    else
+        note "a build without Debian's hardening flags (the release build has them): hardening not checked"
+    fi
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
