@@ -20,7 +20,7 @@ CActor::CActor(CWorld& owner, int sheetIndex) : Sprite(owner.getSheet(sheetIndex
 CActor::~CActor() = default;
 
 void CActor::move() {
-    const Velocity& v = velocities[state][direction];
+    const Velocity& v = tables_->velocities[state][direction];
     x += v.dx;
     y += v.dy;
 }
@@ -29,7 +29,7 @@ void CActor::animate() {
     animCountdown -= 1;
     if (animCountdown > 0) return;
     animCountdown = animPeriod;
-    const FrameList& list = frameLists[state][direction];
+    const FrameList& list = tables_->frameLists[state][direction];
     if (list.empty()) return;
     frameIndex += 1;
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= list.size()) frameIndex = 0;
@@ -39,19 +39,40 @@ void CActor::animate() {
 void CActor::setStateDir(ActorState newState, Direction newDirection) {
     state = newState;
     direction = newDirection;
-    const FrameList& list = frameLists[state][direction];
+    const FrameList& list = tables_->frameLists[state][direction];
     if (list.empty()) return;
     if (frameIndex < 0 || static_cast<size_t>(frameIndex) >= list.size()) frameIndex = 0;
     frame = list[static_cast<size_t>(frameIndex)];
 }
 
-void CActor::addWalkingTables(int32_t speed) {
+const ActorTables& noTables() {
+    static const ActorTables none;
+    return none;
+}
+
+ActorTables makeWalkingTables(int32_t speed) {
+    ActorTables tables;
     // The idle entries first, then the moving ones phase by phase.
-    for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, static_cast<uint16_t>(8 + d));
+    for (Direction d = 0; d < DirectionCount; ++d) tables.frameLists[StateIdle][d].push_back(static_cast<uint16_t>(8 + d));
     for (int phase = 0; phase < 4; ++phase)
-        for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateMoving, d, static_cast<uint16_t>(8 * phase + d));
+        for (Direction d = 0; d < DirectionCount; ++d)
+            tables.frameLists[StateMoving][d].push_back(static_cast<uint16_t>(8 * phase + d));
     for (Direction d = 0; d < DirectionCount; ++d)
-        setVelocity(StateMoving, d, speed * directionCellOffsets[d].dx, speed * directionCellOffsets[d].dy);
+        tables.velocities[StateMoving][d] = Velocity{speed * directionCellOffsets[d].dx, speed * directionCellOffsets[d].dy};
+    return tables;
+}
+
+void CActor::shareTables(const ActorTables& kindTables) {
+    ownTables_.reset();
+    tables_ = &kindTables;
+}
+
+ActorTables& CActor::ownTables() {
+    if (!ownTables_) {
+        ownTables_ = std::make_unique<ActorTables>(*tables_);
+        tables_ = ownTables_.get();
+    }
+    return *ownTables_;
 }
 
 void CActor::setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {

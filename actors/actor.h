@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "actors/frame_list.h"
+#include "actors/actor_tables.h"
 #include "actors/types.h"
 #include "kit/sprite.h"
 
@@ -15,12 +16,6 @@ class CWorld;
 // in both modes.
 constexpr uint8_t SingleBit = 0;
 constexpr uint8_t DualBit = 1;
-
-// One step in pixels, added to the position once per update.
-struct Velocity {
-    int32_t dx = 0;
-    int32_t dy = 0;
-};
 
 class CActor : public Sprite {
 public:
@@ -42,15 +37,17 @@ public:
     // restarts the cycle at 0. animCountdown runs on. An empty list leaves frame as it is.
     void setStateDir(ActorState newState, Direction newDirection);
 
+    // The tables in use: the kind's, shared by all its actors, until the actor is given frames or
+    // steps of its own (addFrame, setVelocity), which first copy them into tables of its own.
+    const ActorTables& tables() const { return *tables_; }
+    // Uses a kind's tables, which outlive every actor (a kind's constructor, with its static tables).
+    void shareTables(const ActorTables& kindTables);
     void addFrame(ActorState row, Direction column, uint16_t frameNumber) {
-        frameLists[row][column].push_back(frameNumber);
+        ownTables().frameLists[row][column].push_back(frameNumber);
     }
     void setVelocity(ActorState row, Direction column, int32_t dx, int32_t dy) {
-        velocities[row][column] = Velocity{dx, dy};
+        ownTables().velocities[row][column] = Velocity{dx, dy};
     }
-    // The tables of a sheet laid out as four walking phases of eight directions (frame 8p + d, phase 1
-    // also the idle pose), moving at `speed` pixels per update: the hero, the wanderers, the bullets.
-    void addWalkingTables(int32_t speed);
     void setCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);      // SingleBit
     void setDualCollisionBox(int32_t left, int32_t top, int32_t right, int32_t bottom);  // DualBit
     void setMap(CTileMap* tileMap) { map = tileMap; }
@@ -91,10 +88,6 @@ public:
     int32_t boxBottom = 0;
     CWorld* world = nullptr;
     CTileMap* map = nullptr;
-    // The velocities sit before the frame lists, near the fields every update reads: a crowd's
-    // sweep touches each actor once and waits on every cache line it needs.
-    Velocity velocities[StateCount][DirectionCount];
-    FrameList frameLists[StateCount][DirectionCount];
 
 protected:
     // Takes the sheet from the world, links the world's map and sets the source colour key 0 on the
@@ -104,4 +97,9 @@ protected:
 
 private:
     bool hitsFlag(uint8_t mask, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
+    ActorTables& ownTables();
+
+    // An actor is 128 bytes: what a crowd of 100 000 walks through every frame.
+    const ActorTables* tables_ = &noTables();
+    std::unique_ptr<ActorTables> ownTables_;
 };

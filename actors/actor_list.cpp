@@ -24,6 +24,22 @@ void CActorList::removeAt(int index) {
     items.erase(items.begin() + index);
 }
 
+void CActorList::removeAt(const std::vector<int>& indices) {
+    if (indices.empty()) return;
+    // Entries before the first index stay where they are; each later one moves down past the gaps.
+    size_t write = static_cast<size_t>(indices.front());
+    size_t next = 0;
+    for (size_t read = write; read < items.size(); ++read) {
+        if (next < indices.size() && read == static_cast<size_t>(indices[next])) {
+            items[read].reset();
+            ++next;
+            continue;
+        }
+        items[write++] = std::move(items[read]);
+    }
+    items.resize(write);
+}
+
 void CActorList::destroyAll() {
     for (size_t i = items.size(); i-- > 0;) items[i].reset();
     items.clear();

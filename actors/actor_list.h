@@ -23,6 +23,9 @@ public:
 
     // Destroys the actor at the index and closes the gap. An index out of range does nothing.
     void removeAt(int index);
+    // Destroys the actors at the indices (ascending, each in range) and closes the gaps in one pass:
+    // the list that removeAt leaves, index by index from the highest down.
+    void removeAt(const std::vector<int>& indices);
 
     // Destroys every actor from the last entry to the first and empties the list.
     void destroyAll();

@@ -12,7 +12,7 @@ CBullet::CBullet(CWorld& world) : CActor(world, BulletSheet) {
     cellsWide = 1;
     cellsHigh = 1;
     animPeriod = 2;
-    addWalkingTables(BulletSpeed);
+    shareTables(walkingTables<BulletSpeed>());
     // The one cell below the bullet's own; it flies over cells with one flag bit.
     setDualCollisionBox(0, 1, 0, 1);
 }

@@ -3,6 +3,23 @@
 
 #include "actors/world.h"
 
+namespace {
+
+// Five frames, the same in every direction, for every explosion.
+const ActorTables& explosionTables() {
+    static const ActorTables tables = [] {
+        ActorTables made;
+        for (uint16_t i = 0; i < 5; ++i) {
+            for (Direction d = 0; d < DirectionCount; ++d) made.frameLists[StateIdle][d].push_back(i);
+            for (Direction d = 0; d < DirectionCount; ++d) made.frameLists[StateMoving][d].push_back(i);
+        }
+        return made;
+    }();
+    return tables;
+}
+
+}  // namespace
+
 CExplosion::CExplosion(CWorld& world) : CActor(world, ExplosionSheet) {
     kind = KindExplosion;
     width = 32;
@@ -10,10 +27,7 @@ CExplosion::CExplosion(CWorld& world) : CActor(world, ExplosionSheet) {
     cellsWide = 2;
     cellsHigh = 2;
     animPeriod = 4;
-    for (uint16_t i = 0; i < 5; ++i) {
-        for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateIdle, d, i);
-        for (Direction d = 0; d < DirectionCount; ++d) addFrame(StateMoving, d, i);
-    }
+    shareTables(explosionTables());
     setDualCollisionBox(0, 0, 0, 0);
 }
 

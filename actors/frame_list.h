@@ -1,4 +1,4 @@
-// actors/frame_list.h -- one growable list of frame numbers, held inside the actor while short.
+// actors/frame_list.h -- one growable list of frame numbers, held inline while short.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +7,8 @@
 #include <cstring>
 #include <vector>
 
-// Every kind's lists are a handful of frames (at most 5), so they live inline and a crowd of a
-// thousand wanderers is made without a heap allocation per list; a longer list moves to the heap.
-// The list is 16 bytes: an actor holds forty of them, and its size is what placing a crowd costs.
+// Every kind's lists are a handful of frames (at most 5), so they live inline; a longer list moves to
+// the heap. The list is 16 bytes; a kind's tables hold forty of them.
 class FrameList {
 public:
     using value_type = uint16_t;
@@ -19,8 +18,16 @@ public:
     ~FrameList() {
         if (onHeap()) delete[] heap();
     }
-    FrameList(const FrameList&) = delete;
-    FrameList& operator=(const FrameList&) = delete;
+    // Copied when an actor takes its own tables from its kind's.
+    FrameList(const FrameList& other) { *this = other; }
+    FrameList& operator=(const FrameList& other) {
+        if (this == &other) return *this;
+        if (onHeap()) delete[] heap();
+        size_ = 0;
+        std::memset(inline_, 0, sizeof inline_);
+        for (uint16_t frameNumber : other) push_back(frameNumber);
+        return *this;
+    }
 
     void push_back(uint16_t frameNumber) {
         if (size_ < InlineCapacity) {

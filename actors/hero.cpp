@@ -12,7 +12,7 @@ CHero::CHero(CWorld& world) : CActor(world, HeroSheet) {
     cellsWide = 3;
     cellsHigh = 3;
     animPeriod = 4;
-    addWalkingTables(HeroSpeed);
+    shareTables(walkingTables<HeroSpeed>());
     // The bottom row of the 3 x 3 footprint: the hero's feet.
     setCollisionBox(0, 2, 2, 2);
     firePeriod = 4;

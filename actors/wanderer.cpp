@@ -16,12 +16,15 @@ CWanderer::CWanderer(CWorld& world) : CActor(world, HeroSheet) {
     cellsWide = 3;
     cellsHigh = 3;
     animPeriod = 4;
-    addWalkingTables(WandererSpeed);
+    shareTables(walkingTables<WandererSpeed>());
     setCollisionBox(0, 2, 2, 2);
     setStateDir(StateIdle, DirectionSouth);
 }
 
 CWanderer::~CWanderer() = default;
+
+// A crowd is walked through every frame: a wanderer stays within two 64-byte cache lines.
+static_assert(sizeof(CWanderer) <= 128, "a wanderer is at most 128 bytes");
 
 void CWanderer::update() {
     move();

@@ -93,12 +93,10 @@ namespace {
 
 KitResult frame(bool step) {
     if (!canRunFrame()) return KitFailed;
-    Surface& backBuffer = g_screen->backBuffer();
-    backBuffer.clear(0);
-    // A background that could not be loaded draws nothing; the map covers the view anyway.
-    if (g_background) g_background->drawOpaque(0, 0, backBuffer);
     if (step) g_game->update();
-    g_game->draw();
+    // The clear and the background picture (none if it could not be loaded) go under the map, and
+    // only where the map's background layer leaves any of the view to show them.
+    g_game->drawFrame(g_background);
     return g_screen->present(1);
 }
 

@@ -16,7 +16,7 @@ namespace bench {
 
 // The crowd at a depth (16 or 32), with Left Shift held so fans and explosions come and go.
 struct CrowdGame {
-    explicit CrowdGame(int depth);
+    explicit CrowdGame(int depth, int wanderers = CrowdWanderers);
     ~CrowdGame();
 
     // What the shell's runFrame does, short of presenting.
@@ -39,5 +39,7 @@ const char* crowdGameProblem(const CrowdGame& crowd);
 
 // The crowd game of a depth, shared by the benchmarks.
 CrowdGame& crowdGame(int depth);
+// A game at the depth with that many wanderers, made on first use and kept for the run.
+CrowdGame& crowdGameOf(int depth, int wanderers);
 
 }  // namespace bench

@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,7 +41,7 @@ gametest::MapLayout benchLayout() {
 
 }  // namespace
 
-CrowdGame::CrowdGame(int depth) {
+CrowdGame::CrowdGame(int depth, int wanderers) {
     const fs::path own = programFolder();
     const fs::path before = fs::current_path();
     if (fs::exists(own / "Map.fmp") && fs::exists(own / "Music.Mid")) {
@@ -51,7 +53,7 @@ CrowdGame::CrowdGame(int depth) {
     headless::setDesktopDepth(screen, depth);
     screen.openWindowed(nullptr, DisplayWidth, DisplayHeight);
     background = std::make_unique<Surface>(screen, BackgroundName, PlacementAny);
-    game = std::make_unique<CGame>(&screen, nullptr, nullptr, CrowdWanderers);
+    game = std::make_unique<CGame>(&screen, nullptr, nullptr, wanderers);
     fs::current_path(before);
     if (game->isReady()) headless::setKeySchedule(game->input, {{1, INT_MAX, {KeyLeftShift}}});
     // Past the start, so bullets and explosions are on the map.
@@ -62,19 +64,11 @@ CrowdGame::CrowdGame(int depth) {
 CrowdGame::~CrowdGame() = default;
 
 void CrowdGame::frame() {
-    Surface& backBuffer = screen.backBuffer();
-    backBuffer.clear(0);
-    background->drawOpaque(0, 0, backBuffer);
     game->update();
-    game->draw();
+    game->drawFrame(background.get());
 }
 
-void CrowdGame::drawFrame() {
-    Surface& backBuffer = screen.backBuffer();
-    backBuffer.clear(0);
-    background->drawOpaque(0, 0, backBuffer);
-    game->draw();
-}
+void CrowdGame::drawFrame() { game->drawFrame(background.get()); }
 
 std::vector<softtest::BlitRecord> CrowdGame::recordFrame() {
     Surface& backBuffer = screen.backBuffer();
@@ -99,6 +93,13 @@ const char* crowdGameProblem(const CrowdGame& crowd) {
 }
 
 CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
+
+CrowdGame& crowdGameOf(int depth, int wanderers) {
+    static std::map<std::pair<int, int>, std::unique_ptr<CrowdGame>> games;
+    std::unique_ptr<CrowdGame>& game = games[{depth, wanderers}];
+    if (!game) game = std::make_unique<CrowdGame>(depth, wanderers);
+    return *game;
+}
 
 namespace {
 
@@ -135,8 +136,9 @@ void BM_CrowdLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdLayers)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
-// The floor: the frame's bytes moved by plain memset and memcpy. Four full-frame passes (clear,
-// background, background layer, foreground layer) and the opaque pixels of every sprite drawn.
+// The old floor, kept to compare with: the frame's bytes moved by plain memset and memcpy as four
+// full-frame passes (clear, background, background layer, foreground layer) and the opaque pixels of
+// every sprite drawn.
 void BM_CrowdFrameFloor(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
     CrowdGame& crowd = crowdGame(depth);
@@ -173,6 +175,27 @@ void BM_CrowdFrameFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdFrameFloor)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
+// The floor: every pixel of the frame written once, one memcpy of a whole frame at the depth into a
+// target on a 64-byte boundary, as the back buffer is.
+void BM_CrowdFrameOneWrite(benchmark::State& state) {
+    const size_t frameBytes = static_cast<size_t>(DisplayWidth) * DisplayHeight * static_cast<size_t>(state.range(0) / 8);
+    struct Free {
+        void operator()(uint8_t* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<uint8_t, Free> frame(static_cast<uint8_t*>(std::aligned_alloc(64, frameBytes)));
+    std::unique_ptr<uint8_t, Free> source(static_cast<uint8_t*>(std::aligned_alloc(64, frameBytes)));
+    if (!frame || !source) return state.SkipWithError("no memory for the frames");
+    std::memset(source.get(), 0x5A, frameBytes);
+    std::memset(frame.get(), 0, frameBytes);
+    CopyFunction copy = copyRow;
+    for (auto _ : state) {
+        copy(frame.get(), source.get(), frameBytes);
+        benchmark::DoNotOptimize(frame.get());
+    }
+    state.counters["bytes"] = static_cast<double>(frameBytes);
+}
+BENCHMARK(BM_CrowdFrameOneWrite)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
 void BM_CrowdPlacement(benchmark::State& state) {
     CrowdGame crowd(16);
     if (!crowd.game->isReady()) return state.SkipWithError("the game did not start");
@@ -190,8 +213,14 @@ BENCHMARK(BM_CrowdPlacement)->Unit(benchmark::kMicrosecond);
 
 BENCH_GOAL("game: one quazo-crowd frame, 16-bit back buffer", {"BM_CrowdFrame/16"}, "BM_BaselineFrameCopy16", 5);
 BENCH_GOAL("game: placing 1000 wanderers, against one crowd frame", {"BM_CrowdPlacement"}, "BM_CrowdFrame/16", 1);
-BENCH_GOAL("game: crowd frame's draws, 16-bit, against the floor", {"BM_CrowdFrameDraws/16"}, "BM_CrowdFrameFloor/16", 2);
-BENCH_GOAL("game: crowd frame's draws, 32-bit, against the floor", {"BM_CrowdFrameDraws/32"}, "BM_CrowdFrameFloor/32", 2);
+BENCH_GOAL("game: crowd frame's draws, 16-bit, against the one-write floor", {"BM_CrowdFrameDraws/16"},
+           "BM_CrowdFrameOneWrite/16", 2);
+BENCH_GOAL("game: crowd frame's draws, 16-bit, against the four-pass floor (report only)", {"BM_CrowdFrameDraws/16"},
+           "BM_CrowdFrameFloor/16", 0);
+BENCH_GOAL("game: crowd frame's draws, 32-bit, against the one-write floor", {"BM_CrowdFrameDraws/32"},
+           "BM_CrowdFrameOneWrite/32", 2);
+BENCH_GOAL("game: crowd frame's draws, 32-bit, against the four-pass floor (report only)", {"BM_CrowdFrameDraws/32"},
+           "BM_CrowdFrameFloor/32", 0);
 BENCH_GOAL("game: crowd frame with its step, 16-bit, against the floor (report only)", {"BM_CrowdFrame/16"},
            "BM_CrowdFrameFloor/16", 0);
 BENCH_COUNTER_GOAL("game: allocations per crowd frame's draws, 16-bit", "BM_CrowdFrameDraws/16", "allocs", 0);

@@ -14,10 +14,19 @@ std::vector<CounterGoal>& counterGoals() {
     static std::vector<CounterGoal> all;
     return all;
 }
+std::vector<ComputedGoal>& computedGoals() {
+    static std::vector<ComputedGoal> all;
+    return all;
+}
 }  // namespace
 
 bool addGoal(Goal goal) {
     goals().push_back(std::move(goal));
+    return true;
+}
+
+bool addComputedGoal(ComputedGoal goal) {
+    computedGoals().push_back(std::move(goal));
     return true;
 }
 
@@ -74,6 +83,15 @@ void RatioReporter::printRatios() const {
         const char* verdict = goal.limit <= 0 ? "reported" : ratio <= goal.limit ? "met" : "MISSED";
         std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), ratio, goal.limit, verdict,
                     against.c_str());
+    }
+    for (const ComputedGoal& goal : computedGoals()) {
+        const double figure = goal.figure(seconds_);
+        if (figure < 0) {
+            std::printf("%-72s %8s %8.2f  not run\n", goal.label.c_str(), "-", goal.limit);
+            continue;
+        }
+        std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), figure, goal.limit,
+                    goal.limit <= 0 ? "reported" : figure <= goal.limit ? "met" : "MISSED", goal.against.c_str());
     }
     for (const CounterGoal& goal : counterGoals()) {
         auto run = counters_.find(goal.benchmark);

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,9 +29,19 @@ struct CounterGoal {
     double limit;  // negative for "report only"
 };
 
+// A goal worked out from several benchmarks' times (seconds per iteration, by name): the figure it
+// answers, or a negative one when a time it needs did not run.
+struct ComputedGoal {
+    std::string label;
+    std::function<double(const std::map<std::string, double>& seconds)> figure;
+    double limit;
+    std::string against;  // what the figure is, for the last column
+};
+
 // Register goals; call from a static initialiser beside the benchmarks they name.
 bool addGoal(Goal goal);
 bool addCounterGoal(CounterGoal goal);
+bool addComputedGoal(ComputedGoal goal);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -11,6 +11,7 @@
 #include "kit/input.h"
 #include "kit/types.h"
 
+class CActor;
 class CActorList;
 class CHero;
 class CTileMap;
@@ -19,6 +20,7 @@ class MusicPlayer;
 class Screen;
 class SoundSample;
 class SoundSystem;
+class Surface;
 class TileSheet;
 
 // The wanderers placed at start: quazo places 50, quazo-crowd 1000. Each program's main passes its
@@ -58,6 +60,11 @@ public:
     // One frame: input and actors, then camera, layers and actors onto the back buffer.
     void update();
     void draw();
+    // The shell's picture of a frame: the back buffer cleared to 0, the background picture (null:
+    // none) copied to (0, 0), then draw(). Where the map's background layer covers the view nothing
+    // of the clear or the picture would show, and they are left out; a layer draw that leaves cells
+    // unwritten (lost surfaces) is done again over them, so the picture is the same either way.
+    void drawFrame(Surface* background);
 
     // The first step of the chain that failed, StartStep::None after a full start; after a reload,
     // the step at which it stopped, or None.
@@ -102,11 +109,19 @@ public:
 
 private:
     struct Link;
+    // draw's two halves: animations, camera and scroll; then the layers and actors, over the backdrop
+    // of drawFrame where backdrop is set.
+    void aimCamera();
+    void paint(Surface* background, bool backdrop);
     // Runs the links in order up to the first that fails, and records it in failedStep_.
     bool runChain(const Link* links, size_t count);
 
     int wanderers_;
     std::vector<uint8_t> level_;
+    // The sweep's dead (ascending indices) and the draw's explosions, kept between frames so a frame
+    // allocates nothing once they have grown.
+    std::vector<int> dead_;
+    std::vector<CActor*> overForeground_;
     Random random_;
     StartStep failedStep_ = StartStep::None;
 };

@@ -9,6 +9,7 @@
 #include "actors/types.h"
 #include "kit/screen.h"
 #include "kit/sprite.h"
+#include "kit/surface.h"
 #include "map/tile_map.h"
 
 namespace {
@@ -37,20 +38,36 @@ void CGame::update() {
 
 void CGame::updateActors() {
     // n is taken once: actors appended during the updates (the bullets just fired are already in)
-    // wait for the next frame, and explosions left by the sweep below are drawn but not updated.
+    // wait for the next frame, and explosions left by the sweep below are drawn but not updated. An
+    // actor marks only itself dead, in its own update, so the dead are noted as the updates go and
+    // the crowd is walked once.
     const int n = actors->count();
-    for (int i = 0; i < n; ++i) actors->get(i)->update();
-    // From the end, so a removal never shifts an entry still to be examined. A dead bullet leaves
-    // its explosion at the list's end as it goes, so explosions follow in the order of removal.
-    for (int i = n - 1; i >= 0; --i) {
-        const CActor& actor = *actors->get(i);
-        if (!actor.isDead()) continue;
-        if (actor.kind == KindBullet) placeExplosion(*world, actor);
-        actors->removeAt(i);
+    dead_.clear();
+    for (int i = 0; i < n; ++i) {
+        CActor& actor = *actors->get(i);
+        actor.update();
+        if (actor.isDead()) dead_.push_back(i);
     }
+    // From the last dead actor to the first, as removing them one by one from the end would: a dead
+    // bullet leaves its explosion at the list's end, so explosions follow in that order.
+    for (auto i = dead_.rbegin(); i != dead_.rend(); ++i) {
+        const CActor& actor = *actors->get(*i);
+        if (actor.kind == KindBullet) placeExplosion(*world, actor);
+    }
+    actors->removeAt(dead_);
 }
 
 void CGame::draw() {
+    aimCamera();
+    paint(nullptr, false);
+}
+
+void CGame::drawFrame(Surface* background) {
+    aimCamera();
+    paint(background, true);
+}
+
+void CGame::aimCamera() {
     map->updateAnimations();
 
     const int32_t viewWidth = screen->width();
@@ -66,18 +83,34 @@ void CGame::draw() {
     cameraX = clampToMap(cameraX, viewWidth, map->widthInPixels());
     cameraY = clampToMap(cameraY, viewHeight, map->heightInPixels());
     map->setScroll(cameraX, cameraY);
+}
 
+void CGame::paint(Surface* background, bool backdrop) {
     Surface& target = screen->backBuffer();
+    auto drawBackdrop = [&] {
+        target.clear(0);
+        if (background) background->drawOpaque(0, 0, target);
+    };
+    const bool covered = backdrop && map->coversView(target);
+    if (backdrop && !covered) drawBackdrop();
     // A failed layer (lost surfaces) is restored for the next frame; the actors are drawn anyway.
-    if (map->drawBackground(target) == -1) map->restoreSurfaces();
-    // Later entries first, so the hero (the first entry) covers every bullet and wanderer.
+    int drawn = map->drawBackground(target);
+    if (covered && map->lastDrawMisses() > 0) {
+        drawBackdrop();
+        drawn = map->drawBackground(target);
+    }
+    if (drawn == -1) map->restoreSurfaces();
+    // Later entries first, so the hero (the first entry) covers every bullet and wanderer. The
+    // explosions, drawn over the foreground in the same order, are noted on the way: the crowd is
+    // walked once.
+    overForeground_.clear();
     for (int i = actors->count() - 1; i >= 0; --i) {
         CActor* actor = actors->get(i);
-        if (actor->kind != KindExplosion) actor->draw(target, cameraX, cameraY, BlitTransparent);
+        if (actor->kind == KindExplosion)
+            overForeground_.push_back(actor);
+        else
+            actor->draw(target, cameraX, cameraY, BlitTransparent);
     }
     if (map->drawForeground(target, 0) == -1) map->restoreSurfaces();
-    for (int i = actors->count() - 1; i >= 0; --i) {
-        CActor* actor = actors->get(i);
-        if (actor->kind == KindExplosion) actor->draw(target, cameraX, cameraY, BlitTransparent);
-    }
+    for (CActor* actor : overForeground_) actor->draw(target, cameraX, cameraY, BlitTransparent);
 }

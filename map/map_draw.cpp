@@ -1,9 +1,17 @@
-// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell.
+// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell,
+// and whether the background layer covers the whole view.
 #include "kit/surface.h"
 #include "map/map_format.h"
 #include "map/tile_map.h"
 
 int CTileMap::drawBackground(Surface& target) { return drawLayer(target, 0); }
+
+bool CTileMap::coversView(const Surface& target) const {
+    // Every pixel of the target is one of the view's, and every cell the view shows is one of the
+    // map's; each block has a background graphic, drawn opaque.
+    return !blocks_.empty() && viewX_ == 0 && viewY_ == 0 && viewWidth_ == target.width() &&
+           viewHeight_ == target.height() && widthInPixels() >= viewWidth_ && heightInPixels() >= viewHeight_;
+}
 
 int CTileMap::drawForeground(Surface& target, int layer) {
     // Only three foreground graphics exist; any other layer has nothing to show.
@@ -47,8 +55,11 @@ int CTileMap::drawLayer(Surface& target, int which) {
         r.right = k == lastColumn ? rightEdge - x : bw;
         r.top = j == 0 ? oy : 0;
         r.bottom = j == lastRow ? bottomEdge - y : bh;
-        return target.blitFast(x, y, *source, r, keyed);
+        const KitResult result = target.blitFast(x, y, *source, r, keyed);
+        if (result != KitOk) ++missedBlits_;
+        return result;
     };
+    missedBlits_ = 0;
 
     // The border first, clockwise from the top-left corner; its failures are not counted.
     blit(0, 0, false);

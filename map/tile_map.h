@@ -74,6 +74,13 @@ public:
     // Paint the view: 0, or -1 when a blit inside the view's interior failed.
     int drawBackground(Surface& target);
     int drawForeground(Surface& target, int layer);
+    // The background layer's draw writes every pixel of the target when its blits go through: the
+    // view is the whole target and the map at least as large. The shell's frame then leaves out the
+    // clear and the background picture under it.
+    bool coversView(const Surface& target) const;
+    // Blits of the last layer draw that failed, the view's border included (a lost surface's cells
+    // keep what was under them).
+    int lastDrawMisses() const { return missedBlits_; }
 
     // (The implementation's fields and internal operations follow.)
 
@@ -181,5 +188,6 @@ private:
     bool hasPalette_ = false;
     int32_t scrollX_ = 0;
     int32_t scrollY_ = 0;
+    int missedBlits_ = 0;
     const char* reason_ = "";
 };

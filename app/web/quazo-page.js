@@ -207,7 +207,8 @@
     game._quazo_show_splash();
     page.phase = 'waiting';
     page.titleMs = performance.now();
-    say('Click or press a key to play' + (crowd ? ' (1000 wanderers)' : '') + '.');
+    const touch = document.documentElement.classList.contains('touch');
+    say((touch ? 'Tap' : 'Click or press a key') + ' to play' + (crowd ? ' (1000 wanderers)' : '') + '.');
     loaded.data.then(() => { progress.hidden = true; });
     // Browsers let a page sound only after a gesture: the click starts the game and its sound.
     const start = async (event) => {

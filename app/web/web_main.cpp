@@ -78,8 +78,9 @@ bool onShellKey(const char* code, bool down, bool alt) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
-    // A hidden tab pauses the game; on return the pace starts afresh instead of catching up.
+    // A hidden tab pauses the game and its sound; on return the pace starts afresh instead of catching up.
     g_active = event->hidden ? 0 : 1;
+    webkit::pauseSound(event->hidden != 0);
     g_pacer.restart();
     if (event->hidden) webkit::releaseAllKeys();
     return EM_FALSE;

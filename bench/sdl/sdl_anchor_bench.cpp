@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -46,9 +47,22 @@ SdlSurface copyOf(Surface& from, const SDL_Rect& area, int depth, bool keyed, bo
     return to;
 }
 
-SdlSurface screenSurface(int depth) {
-    return SdlSurface(SDL_CreateRGBSurfaceWithFormat(0, 640, 480, depth, sdlFormat(depth)));
-}
+// SDL's target on a 64-byte boundary: its opaque 32-bit copies are several times faster there than
+// 32 bytes off it, and where its own allocation lands depends on the heap and the processor.
+struct SdlTarget {
+    explicit SdlTarget(int depth)
+        : memory(static_cast<uint8_t*>(std::aligned_alloc(64, static_cast<size_t>(640) * 480 * (depth / 8)))),
+          surface(memory ? SDL_CreateRGBSurfaceWithFormatFrom(memory.get(), 640, 480, depth, 640 * (depth / 8),
+                                                              sdlFormat(depth))
+                         : nullptr) {}
+    SDL_Surface* get() const { return surface.get(); }
+
+    struct Free {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    std::unique_ptr<uint8_t, Free> memory;
+    SdlSurface surface;  // freed before its memory
+};
 
 // How SDL holds a sheet: one surface with source rectangles, or one surface per frame.
 enum Variant { Sheet, SheetRle, Frames, FramesRle };
@@ -107,7 +121,7 @@ void BM_SdlSprites(benchmark::State& state) {
     if (!c.ready) return state.SkipWithError("the crowd's map or sheet could not be made");
     const int placement = static_cast<int>(state.range(1));
     const SdlSheet sheet(*c.sheet, depth, static_cast<Variant>(state.range(2)));
-    SdlSurface target = screenSurface(depth);
+    const SdlTarget target(depth);
     CActorList& list = placement == 1 ? c.onScreenList : c.spreadList;
     const int32_t cameraX = placement == 0 ? bench::CrowdCameraX : placement == 1 ? 0 : bench::FarCamera;
     const int32_t cameraY = placement == 0 ? bench::CrowdCameraY : placement == 1 ? 0 : bench::FarCamera;
@@ -134,7 +148,7 @@ BENCHMARK(BM_SdlSprites)->ArgsProduct({{16, 32}, {0, 1, 2}, {Sheet, SheetRle, Fr
 // The crowd frame's copies, recorded from the kit, rebuilt with SDL: sheets as the variant says, the
 // map's keyed blocks with run lengths where the variant has them. layersOnly keeps the map's copies.
 struct SdlFrame {
-    SdlFrame(CrowdGame& crowd, int depth, Variant variant, bool layersOnly) : target(screenSurface(depth)) {
+    SdlFrame(CrowdGame& crowd, int depth, Variant variant, bool layersOnly) : target(depth) {
         const bool rle = variant == SheetRle || variant == FramesRle;
         std::map<const Surface*, std::unique_ptr<SdlSheet>> sheets;
         std::map<std::pair<const Surface*, bool>, SdlSurface> plain;
@@ -148,7 +162,11 @@ struct SdlFrame {
                 if (!sdlSheet) sdlSheet = std::make_unique<SdlSheet>(static_cast<TileSheet&>(source), depth, variant);
                 surface = sdlSheet->locate(record.rect, from);
             } else {
-                if (layersOnly && record.source == crowd.background.get()) continue;
+                if (record.source == crowd.background.get()) {
+                    // The kit's frame copies its background picture only over a clear: SDL does the same.
+                    clears = !layersOnly;
+                    if (layersOnly) continue;
+                }
                 auto& copy = plain[{record.source, record.keyed}];
                 if (!copy) copy = copyOf(source, {0, 0, source.width(), source.height()}, depth, record.keyed, rle && record.keyed);
                 surface = copy.get();
@@ -157,7 +175,6 @@ struct SdlFrame {
         }
         for (auto& entry : sheets) ownedSheets.push_back(std::move(entry.second));
         for (auto& entry : plain) owned.push_back(std::move(entry.second));
-        clears = !layersOnly;
         draw();
     }
 
@@ -166,11 +183,11 @@ struct SdlFrame {
         blitAll(copies, target.get());
     }
 
-    SdlSurface target;
+    SdlTarget target;
     std::vector<std::unique_ptr<SdlSheet>> ownedSheets;
     std::vector<SdlSurface> owned;
     std::vector<SdlCopy> copies;
-    bool clears = true;
+    bool clears = false;
 };
 
 void sdlFrame(benchmark::State& state, bool layersOnly) {
@@ -187,7 +204,8 @@ void sdlFrame(benchmark::State& state, bool layersOnly) {
     state.counters["copies"] = static_cast<double>(frame.copies.size());
 }
 
-// Clear, background, both map layers and every sprite of the crowd frame.
+// The crowd frame as the kit draws it: both map layers and every sprite, over the clear and the
+// background picture where the kit's frame has them.
 void BM_SdlCrowdFrame(benchmark::State& state) { sdlFrame(state, false); }
 BENCHMARK(BM_SdlCrowdFrame)->ArgsProduct({{16, 32}, {Sheet, SheetRle, FramesRle}})->Unit(benchmark::kMicrosecond);
 
@@ -210,16 +228,16 @@ bool registerGoals() {
         std::vector<std::string> onScreen = sdlSprites(depth, 1), overMap = sdlSprites(depth, 0),
                                  offScreen = sdlSprites(depth, 2);
         bench::addGoal({"sdl: 1000 wanderers all on screen, draws" + bits, {"BM_WandererDrawsAllOnScreen/" + d},
-                        onScreen[0], 0.7, onScreen});
+                        onScreen[0], 0.6, onScreen});
         bench::addGoal({"sdl: 1000 wanderers over the map, updates + draws" + bits,
-                        {"BM_WandererUpdates", "BM_WandererDrawsOverMap/" + d}, overMap[0], 0.9, overMap});
+                        {"BM_WandererUpdates", "BM_WandererDrawsOverMap/" + d}, overMap[0], 0.8, overMap});
         bench::addGoal({"sdl: 1000 wanderers over the map, draws (report only)" + bits,
                         {"BM_WandererDrawsOverMap/" + d}, overMap[0], 0, overMap});
         bench::addGoal({"sdl: 1000 wanderers all off screen, draws (report only)" + bits,
                         {"BM_WandererDrawsOffScreen/" + d}, offScreen[0], 0, offScreen});
         const std::vector<std::string> frames{"BM_SdlCrowdFrame/" + d + "/0", "BM_SdlCrowdFrame/" + d + "/1",
                                               "BM_SdlCrowdFrame/" + d + "/3"};
-        bench::addGoal({"sdl: crowd frame's draws" + bits, {"BM_CrowdFrameDraws/" + d}, frames[0], 0.6, frames});
+        bench::addGoal({"sdl: crowd frame's draws" + bits, {"BM_CrowdFrameDraws/" + d}, frames[0], 0.5, frames});
         bench::addGoal({"sdl: crowd frame with its step (report only)" + bits, {"BM_CrowdFrame/" + d}, frames[0], 0,
                         frames});
         const std::vector<std::string> layers{"BM_SdlCrowdLayers/" + d + "/0", "BM_SdlCrowdLayers/" + d + "/1"};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/pixel_format.h"
+#include "kit/soft/chunk_copy.h"
 
 namespace soft {
 
@@ -75,17 +76,6 @@ void keyedRowsFixed(PixelRows dst, ConstPixelRows src, int height, T key) {
     for (int y = 0; y < height; ++y) keyedRowFixed<T, Width>(rowOf<T>(dst, y), rowOf<T>(src, y), key);
 }
 
-// The 16-pixel keyed rows of 16- and 32-bit surfaces, the map's foreground layer, are also built for
-// AVX2 (QUAZO_WIDE_VECTORS).
-
-QUAZO_WIDE_VECTORS void keyedRows16x16bit(PixelRows dst, ConstPixelRows src, int height, uint16_t key) {
-    keyedRowsFixed<uint16_t, 16>(dst, src, height, key);
-}
-
-QUAZO_WIDE_VECTORS void keyedRows16x32bit(PixelRows dst, ConstPixelRows src, int height, uint32_t key) {
-    keyedRowsFixed<uint32_t, 16>(dst, src, height, key);
-}
-
 // Rows of any width at 16 and 32 bits: the sprites (48, 32 and 16 pixels, clipped at the edges).
 QUAZO_WIDE_VECTORS void keyedRows16bit(PixelRows dst, ConstPixelRows src, int width, int height, uint16_t key) {
     keyedRows<uint16_t>(dst, src, width, height, key);
@@ -129,8 +119,9 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
             case 3: return opaqueRowsFixed<48>(dst, src, height);
             case 4: return opaqueRowsFixed<64>(dst, src, height);
             case -1: return keyedRowsFixed<uint8_t, 16>(dst, src, height, static_cast<uint8_t>(key));
-            case -2: return keyedRows16x16bit(dst, src, height, static_cast<uint16_t>(key));
-            case -4: return keyedRows16x32bit(dst, src, height, key);
+            // The map's keyed cells, by the processor's chunk copy.
+            case -2: return chunkCopies().cells16(dst, src, height, key & 0xFFFFu);
+            case -4: return chunkCopies().cells32(dst, src, height, key);
             default: break;
         }
     }

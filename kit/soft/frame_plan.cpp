@@ -1,5 +1,6 @@
 // kit/soft/frame_plan.cpp -- drawing plans per frame: built by one scan of the sheet, drawn as 32-byte
-// keyed chunks, a whole frame's from its own list, a clipped one's gathered from its rows' spans.
+// keyed chunks by the processor's chunk copy (chunk_copy.h), a whole frame's from its own list, a
+// clipped one's gathered from its rows' spans.
 #include "kit/soft/frame_plan.h"
 
 #include <algorithm>
@@ -7,118 +8,9 @@
 #include <cstring>
 #include <new>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "kit/soft/chunk_copy.h"
 
 namespace soft {
-
-namespace {
-
-// A chunk's x holds its column and, in the top bit, whether all its pixels are opaque.
-constexpr uint16_t ChunkOpaque = 0x8000;
-constexpr uint16_t ChunkX = 0x7FFF;
-
-template <typename T>
-struct ChunkVector {
-    typedef T Type __attribute__((vector_size(ChunkBytes)));
-};
-
-// One chunk: source pixels equal to the key leave the destination as it was. Loads and stores are
-// unaligned; the select is a compare and a blend.
-template <typename T>
-inline void keyedChunk(uint8_t* d, const uint8_t* s, T key) {
-    using V = typename ChunkVector<T>::Type;
-    V source;
-    V dest;
-    std::memcpy(&source, s, ChunkBytes);
-    std::memcpy(&dest, d, ChunkBytes);
-    const V keep = reinterpret_cast<V>(source == key);
-    const V out = (dest & keep) | (source & ~keep);
-    std::memcpy(d, &out, ChunkBytes);
-}
-
-template <typename T>
-inline void drawChunks(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk, size_t count,
-                       uint32_t key) {
-    constexpr int Shift = sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : 2;
-    for (size_t i = 0; i < count; ++i, chunk += 2) {
-        const ptrdiff_t row = chunk[0];
-        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << Shift;
-        uint8_t* d = dst.pixels + row * dst.pitch + x;
-        const uint8_t* s = cell + row * pitch + x;
-        // A chunk without a key pixel is a plain copy that never waits for the destination.
-        if (chunk[1] & ChunkOpaque)
-            std::memcpy(d, s, ChunkBytes);
-        else
-            keyedChunk<T>(d, s, static_cast<T>(key));
-    }
-}
-
-// Where the processor has masked stores for the pixel size (AVX2 for 32-bit pixels, AVX-512BW for
-// 16-bit ones), a chunk with key pixels stores only its opaque ones and never reads the destination.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
-#define QUAZO_MASKED_STORES 1
-__attribute__((target("avx2"))) void drawChunks32Masked(PixelRows dst, const uint8_t* cell, int32_t pitch,
-                                                        const uint16_t* chunk, size_t count, uint32_t key) {
-    const __m256i keys = _mm256_set1_epi32(static_cast<int>(key));
-    const __m256i ones = _mm256_set1_epi32(-1);
-    for (size_t i = 0; i < count; ++i, chunk += 2) {
-        const ptrdiff_t row = chunk[0];
-        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 2;
-        uint8_t* d = dst.pixels + row * dst.pitch + x;
-        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
-        if (chunk[1] & ChunkOpaque) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), source);
-        } else {
-            const __m256i opaque = _mm256_xor_si256(_mm256_cmpeq_epi32(source, keys), ones);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d), opaque, source);
-        }
-    }
-}
-
-__attribute__((target("avx2,avx512bw,avx512vl"))) void drawChunks16Masked(PixelRows dst, const uint8_t* cell,
-                                                                          int32_t pitch, const uint16_t* chunk,
-                                                                          size_t count, uint32_t key) {
-    const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
-    for (size_t i = 0; i < count; ++i, chunk += 2) {
-        const ptrdiff_t row = chunk[0];
-        const ptrdiff_t x = static_cast<ptrdiff_t>(chunk[1] & ChunkX) << 1;
-        uint8_t* d = dst.pixels + row * dst.pitch + x;
-        const __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cell + row * pitch + x));
-        _mm256_mask_storeu_epi16(d, _mm256_cmpneq_epi16_mask(source, keys), source);
-    }
-}
-
-const bool hasMaskedStores32 = __builtin_cpu_supports("avx2");
-const bool hasMaskedStores16 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
-bool maskedStores32 = hasMaskedStores32;
-bool maskedStores16 = hasMaskedStores16;
-#endif
-
-QUAZO_WIDE_VECTORS void drawChunks8(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
-                                    size_t count, uint32_t key) {
-    drawChunks<uint8_t>(dst, cell, pitch, chunk, count, key);
-}
-QUAZO_WIDE_VECTORS void drawChunks16(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
-                                     size_t count, uint32_t key) {
-    drawChunks<uint16_t>(dst, cell, pitch, chunk, count, key);
-}
-QUAZO_WIDE_VECTORS void drawChunks32(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
-                                     size_t count, uint32_t key) {
-    drawChunks<uint32_t>(dst, cell, pitch, chunk, count, key);
-}
-
-}  // namespace
-
-void allowMaskedStores(bool allowed) {
-#ifdef QUAZO_MASKED_STORES
-    maskedStores32 = allowed && hasMaskedStores32;
-    maskedStores16 = allowed && hasMaskedStores16;
-#else
-    (void)allowed;
-#endif
-}
 
 void FramePlans::clear() {
     built_ = false;
@@ -229,20 +121,11 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
 
 void FramePlans::drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
                                size_t count) const {
+    const ChunkCopies& copies = chunkCopies();
     switch (bytesPerPixel_) {
-        case 1: drawChunks8(dst, cell, pitch, chunk, count, key_); break;
-        case 2:
-#ifdef QUAZO_MASKED_STORES
-            if (maskedStores16) return drawChunks16Masked(dst, cell, pitch, chunk, count, key_);
-#endif
-            drawChunks16(dst, cell, pitch, chunk, count, key_);
-            break;
-        default:
-#ifdef QUAZO_MASKED_STORES
-            if (maskedStores32) return drawChunks32Masked(dst, cell, pitch, chunk, count, key_);
-#endif
-            drawChunks32(dst, cell, pitch, chunk, count, key_);
-            break;
+        case 1: return copies.chunks8(dst, cell, pitch, chunk, count, key_);
+        case 2: return copies.chunks16(dst, cell, pitch, chunk, count, key_);
+        default: return copies.chunks32(dst, cell, pitch, chunk, count, key_);
     }
 }
 

@@ -6,16 +6,10 @@
 #include <vector>
 
 #include "kit/soft/blit.h"
+#include "kit/soft/chunk_copy.h"
 #include "kit/types.h"
 
 namespace soft {
-
-// Whether chunks with key pixels may use the processor's masked stores where it has them (the
-// default), or must blend as on processors without them. Tests take both ways.
-void allowMaskedStores(bool allowed);
-
-// The bytes one chunk copies: two 16-byte or one 32-byte vector.
-constexpr int ChunkBytes = 32;
 
 // The plans of every whole cell of a frameWidth x frameHeight grid laid over a surface, for one
 // colour key. Built from the pixels; whoever changes the pixels or the key builds it again.

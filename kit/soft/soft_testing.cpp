@@ -16,8 +16,6 @@ void markAllLost(Screen& screen) {
 
 void failBlitsAfter(Surface& dest, int successes) { dest.impl().blitSuccessesLeft = successes; }
 
-void allowMaskedStores(bool allowed) { soft::allowMaskedStores(allowed); }
-
 void failRestores(Surface& surface, int count) { surface.impl().restoreFailuresLeft = count; }
 
 void startBlitLog(Surface& dest) {

@@ -39,9 +39,6 @@ void startBlitLog(Surface& dest);
 void stopBlitLog(Surface& dest);
 const std::vector<BlitRecord>& blitLog(const Surface& dest);
 
-// false: sprite copies blend as on processors without masked stores; true: the default again.
-void allowMaskedStores(bool allowed);
-
 // The raw pixel value at (x, y): a palette index, or the packed colour. 0 outside the surface.
 uint32_t pixelAt(const Surface& surface, int x, int y);
 // Writes one raw pixel value; ignored outside the surface.

@@ -1,6 +1,6 @@
 // kit/web/web_input.cpp -- the keyboard of kit/input.h in the browser: the page's key events held as
-// DirectInput bytes, the Gamepad API sampled each refresh, and the arrows, W A S D and pads steering
-// the keypad as on Linux (kit/steering).
+// DirectInput bytes, the Gamepad API sampled each refresh, the touch controls read as one more pad,
+// and the arrows, W A S D and pads steering the keypad as on Linux (kit/steering).
 #include <emscripten/html5.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 #include "kit/steering.h"
 #include "kit/web/web_keymap.h"
 #include "kit/web/web_kit.h"
+#include "kit/web/web_touch.h"
 
 namespace {
 
@@ -63,9 +64,13 @@ void startKeyboard(ShellKeyHandler handler) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
+    startTouch(handler);
 }
 
-void releaseAllKeys() { g_held.fill(0); }
+void releaseAllKeys() {
+    g_held.fill(0);
+    liftAllFingers();
+}
 
 }  // namespace webkit
 
@@ -90,6 +95,7 @@ void InputDevice::refresh() {
     if (!impl_->created) return;
     impl_->state = g_held;
     samplePads(impl_->pads);
+    impl_->pads.push_back(webkit::touchPad());
     kit::addSteering(impl_->state.data(), impl_->pads.data(), impl_->pads.size());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/sound_device.h"
+#include "kit/web/web_kit.h"
 
 // The page makes the AudioContext (Module.audioContext) so that its click can resume it; without one
 // a context is made here and waits, suspended, for the browser's leave to sound.
@@ -82,6 +83,19 @@ EM_JS(int, quazo_audio_play, (int voice, int loop, double pan, double rate), {
     audio.voicesStarted++;
     return 1;
 });
+
+// The tune's synthesizer plays into the same context, so both stop together.
+EM_JS(void, quazo_audio_pause, (int paused), {
+    var context = Module['audioContext'];
+    if (!context) return;
+    (paused ? context.suspend() : context.resume()).catch(function(e) { console.warn('the sound did not follow:', e); });
+});
+
+namespace webkit {
+
+void pauseSound(bool paused) { quazo_audio_pause(paused ? 1 : 0); }
+
+}  // namespace webkit
 
 namespace sounddev {
 

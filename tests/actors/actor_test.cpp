@@ -35,9 +35,9 @@ TEST_F(Actor, ConstructionLeavesTheDefaultsAndKeysTheSheet) {
     EXPECT_EQ(actor->y, 0);
     for (ActorState s = 0; s < StateCount; ++s)
         for (Direction d = 0; d < DirectionCount; ++d) {
-            EXPECT_EQ(actor->velocities[s][d].dx, 0);
-            EXPECT_EQ(actor->velocities[s][d].dy, 0);
-            EXPECT_TRUE(actor->frameLists[s][d].empty());
+            EXPECT_EQ(actor->tables().velocities[s][d].dx, 0);
+            EXPECT_EQ(actor->tables().velocities[s][d].dy, 0);
+            EXPECT_TRUE(actor->tables().frameLists[s][d].empty());
         }
     // The sheet's bitmap is missing, yet the key is set and nothing breaks.
     EXPECT_TRUE(fixture.heroSheet->hasSourceColorKey());

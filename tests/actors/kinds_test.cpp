@@ -60,13 +60,13 @@ TEST(Kinds, ConstructorsFillTheirOwnTables) {
                 c.burst ? std::vector<uint16_t>{0, 1, 2, 3, 4}
                         : std::vector<uint16_t>{dd, static_cast<uint16_t>(8 + d), static_cast<uint16_t>(16 + d),
                                                 static_cast<uint16_t>(24 + d)};
-            EXPECT_EQ(actor->frameLists[StateIdle][d], idle);
-            EXPECT_EQ(actor->frameLists[StateMoving][d], moving);
-            EXPECT_EQ(actor->velocities[StateIdle][d].dx, 0);
-            EXPECT_EQ(actor->velocities[StateIdle][d].dy, 0);
-            EXPECT_EQ(actor->velocities[StateMoving][d].dx, c.speed * directionCellOffsets[d].dx);
-            EXPECT_EQ(actor->velocities[StateMoving][d].dy, c.speed * directionCellOffsets[d].dy);
-            for (ActorState s = 2; s < StateCount; ++s) EXPECT_TRUE(actor->frameLists[s][d].empty());
+            EXPECT_EQ(actor->tables().frameLists[StateIdle][d], idle);
+            EXPECT_EQ(actor->tables().frameLists[StateMoving][d], moving);
+            EXPECT_EQ(actor->tables().velocities[StateIdle][d].dx, 0);
+            EXPECT_EQ(actor->tables().velocities[StateIdle][d].dy, 0);
+            EXPECT_EQ(actor->tables().velocities[StateMoving][d].dx, c.speed * directionCellOffsets[d].dx);
+            EXPECT_EQ(actor->tables().velocities[StateMoving][d].dy, c.speed * directionCellOffsets[d].dy);
+            for (ActorState s = 2; s < StateCount; ++s) EXPECT_TRUE(actor->tables().frameLists[s][d].empty());
         }
     }
     // Only the wanderer picks its own start: idle, facing south, showing the south idle pose.
@@ -285,5 +285,27 @@ TEST(Kinds, ActorsOnSheetsWithoutAnImageUpdateAndDrawHarmlessly) {
         sweep(fixture.world, *fixture.list);
         for (int i = 0; i < fixture.list->count(); ++i)
             EXPECT_EQ(fixture.list->get(i)->draw(fixture.screen.backBuffer(), 0, 0, BlitTransparent), KitFailed);
+    }
+}
+
+// A kind's actors share one set of tables; one given a frame or a step of its own takes a copy first
+// and leaves the others as they were.
+TEST(Kinds, ShareTheirTablesUntilOneIsGivenItsOwn) {
+    ActorWorld fixture(openRows(20, 20));
+    for (const KindCase& c : kindCases) {
+        CActor* first = c.make(fixture.world);
+        CActor* second = c.make(fixture.world);
+        EXPECT_EQ(&first->tables(), &second->tables()) << c.name;
+        const FrameList& shared = second->tables().frameLists[StateMoving][2];
+        const std::vector<uint16_t> before(shared.begin(), shared.end());
+        first->addFrame(StateMoving, 2, 77);
+        first->setVelocity(StateIdle, 1, 3, -3);
+        EXPECT_NE(&first->tables(), &second->tables()) << c.name;
+        EXPECT_EQ(second->tables().frameLists[StateMoving][2], before) << c.name;
+        EXPECT_EQ(second->tables().velocities[StateIdle][1].dx, 0) << c.name;
+        std::vector<uint16_t> grown = before;
+        grown.push_back(77);
+        EXPECT_EQ(first->tables().frameLists[StateMoving][2], grown) << c.name;
+        EXPECT_EQ(first->tables().velocities[StateIdle][1].dy, -3) << c.name;
     }
 }

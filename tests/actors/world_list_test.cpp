@@ -1,6 +1,9 @@
 // tests/actors/world_list_test.cpp -- the registry's sheet slots and the list's ownership and removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "actor_world.h"
 #include "actors/bullet.h"
 #include "actors/explosion.h"
@@ -82,6 +85,21 @@ TEST_F(ActorList, RemoveAtDestroysAndClosesTheGap) {
     list.removeAt(3);  // out of range: nothing happens
     list.removeAt(-1);
     EXPECT_EQ(list.count(), 3);
+}
+
+TEST_F(ActorList, RemovingSeveralAtOnceKeepsTheRestInOrder) {
+    const std::vector<std::vector<int>> cases = {{}, {0}, {5}, {1, 2}, {0, 3, 5}, {0, 1, 2, 3, 4, 5}};
+    for (const std::vector<int>& indices : cases) {
+        list.destroyAll();
+        for (int id = 0; id < 6; ++id) fixture.world.spawn<CProbe>(id);
+        list.removeAt(indices);
+        std::vector<int> left;
+        for (int i = 0; i < list.count(); ++i) left.push_back(static_cast<CProbe*>(list.get(i))->id);
+        std::vector<int> expected;
+        for (int id = 0; id < 6; ++id)
+            if (std::find(indices.begin(), indices.end(), id) == indices.end()) expected.push_back(id);
+        EXPECT_EQ(left, expected) << indices.size() << " removed";
+    }
 }
 
 // Destroying a bullet, by removal or teardown, makes nothing: its explosion is the sweep's to place.

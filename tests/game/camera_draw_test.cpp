@@ -7,6 +7,8 @@
 #include "actors/wanderer.h"
 #include "actors/world.h"
 #include "game_fixture.h"
+#include "kit/soft/soft_testing.h"
+#include "kit/surface.h"
 #include "map/tile_map.h"
 
 namespace {
@@ -159,3 +161,52 @@ TEST_F(DrawOrder, ABulletEndingThisFrameIsNotDrawnButItsExplosionIs) {
 }
 
 }  // namespace
+
+// The shell's frame leaves the clear and the background picture out where the map covers the view,
+// and the picture is the one the full order (clear, picture, draw) paints, lost block surfaces and a
+// map smaller than the view included.
+class Backdrop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Backdrop, PaintsWhatTheFullOrderPaintsAndCopiesThePictureOnlyWhereItShows) {
+    const bool smallMap = GetParam();
+    GameOnFixture run(smallMap ? MapLayout{30, 20} : MapLayout{60, 50}, 3);
+    ASSERT_TRUE(run.game().isReady());
+    Surface picture(run.screen(), 640, 480);
+    picture.clear(0x00336699u);
+    Surface& back = run.screen().backBuffer();
+    auto fullOrder = [&] {
+        back.clear(0);
+        picture.drawOpaque(0, 0, back);
+        run.game().draw();
+        run.screen().present(1);
+        return headless::lastPicture(run.screen());
+    };
+    auto shellFrame = [&] {
+        softtest::startBlitLog(back);
+        run.game().drawFrame(&picture);
+        softtest::stopBlitLog(back);
+        run.screen().present(1);
+        return headless::lastPicture(run.screen());
+    };
+    auto copiedPicture = [&] {
+        for (const softtest::BlitRecord& r : softtest::blitLog(back))
+            if (r.source == &picture) return true;
+        return false;
+    };
+    const std::vector<uint8_t> expected = fullOrder();
+    EXPECT_EQ(shellFrame(), expected);
+    EXPECT_EQ(copiedPicture(), smallMap);
+    // A lost block surface leaves its cells unwritten: the picture shows there, as in the full order.
+    Surface& block = *run.game().map->blockAt(1, 1).background;
+    softtest::markLost(block);
+    const std::vector<uint8_t> withLoss = fullOrder();
+    ASSERT_NE(withLoss, expected);
+    softtest::markLost(block);
+    EXPECT_EQ(shellFrame(), withLoss);
+    EXPECT_TRUE(copiedPicture());
+}
+
+INSTANTIATE_TEST_SUITE_P(MapSizes, Backdrop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SmallerThanTheView" : "LargerThanTheView";
+                         });

@@ -3,20 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bmp_writer.h"
 #include "test_screen.h"
 #include "kit/screen.h"
 #include "kit/soft/blit.h"
+#include "kit/soft/chunk_copy.h"
 #include "kit/soft/headless/headless.h"
 #include "kit/soft/soft_testing.h"
 #include "kit/sprite.h"
 #include "kit/tile_sheet.h"
+
+namespace soft {
+// Test names and failures show the path by its name.
+static void PrintTo(ChunkPath path, std::ostream* out) { *out << chunkPathName(path); }
+}  // namespace soft
 
 namespace {
 
@@ -113,11 +121,20 @@ struct PlanCase {
     int frameSize;
     uint32_t key;
 };
+void PrintTo(const PlanCase& c, std::ostream* out) {
+    *out << c.depth << " bits, " << c.frameSize << " px, key " << c.key;
+}
 
-class PlannedDrawAt : public ::testing::TestWithParam<PlanCase> {};
+// Every case on every copy path; the paths this processor lacks are skipped.
+class PlannedDrawAt : public ::testing::TestWithParam<std::tuple<PlanCase, soft::ChunkPath>> {
+protected:
+    void TearDown() override { soft::useChunkPath(soft::bestChunkPath()); }
+};
 
 TEST_P(PlannedDrawAt, MatchesTheReferenceAtEveryClipPosition) {
-    const PlanCase& c = GetParam();
+    const PlanCase& c = std::get<0>(GetParam());
+    const soft::ChunkPath path = std::get<1>(GetParam());
+    if (!soft::useChunkPath(path)) GTEST_SKIP() << "no " << soft::chunkPathName(path) << " path here";
     PlannedDraw draw(c.depth, c.frameSize, c.key);
     ASSERT_TRUE(draw.ok());
     const int f = c.frameSize;
@@ -127,26 +144,26 @@ TEST_P(PlannedDrawAt, MatchesTheReferenceAtEveryClipPosition) {
         {30, -9},  {30, -(f - 1)}, {30, ScreenHeight - f + 5}, {30, ScreenHeight - 1}, {-7, -7},
         {ScreenWidth - f / 2, ScreenHeight - f / 2}, {-(f - 1), ScreenHeight - 1},
     };
-    // Both ways of copying a chunk with key pixels: masked stores and the blend.
-    for (bool masked : {true, false}) {
-        softtest::allowMaskedStores(masked);
-        for (int frame = 0; frame < 6; ++frame)
-            for (const auto& at : positions)
-                EXPECT_TRUE(draw.drawMatches(frame, at[0], at[1]))
-                    << "frame " << frame << " at " << at[0] << ", " << at[1] << (masked ? ", masked" : ", blended");
-    }
-    softtest::allowMaskedStores(true);
+    for (int frame = 0; frame < 6; ++frame)
+        for (const auto& at : positions)
+            EXPECT_TRUE(draw.drawMatches(frame, at[0], at[1])) << "frame " << frame << " at " << at[0] << ", " << at[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsSizesKeys, PlannedDrawAt,
-                         ::testing::Values(PlanCase{8, 48, 0}, PlanCase{8, 16, 0x5A}, PlanCase{8, 32, 0},
-                                           PlanCase{15, 48, 0}, PlanCase{15, 16, 0x7C1F}, PlanCase{16, 48, 0},
-                                           PlanCase{16, 16, 0xF81F}, PlanCase{16, 32, 0}, PlanCase{24, 48, 0},
-                                           PlanCase{24, 16, 0x203040}, PlanCase{32, 48, 0}, PlanCase{32, 16, 0},
-                                           PlanCase{32, 32, 0x00FF00FF}),
-                         [](const ::testing::TestParamInfo<PlanCase>& info) {
-                             return std::to_string(info.param.depth) + "bit_" + std::to_string(info.param.frameSize) +
-                                    "px_key" + std::to_string(info.param.key);
+                         ::testing::Combine(::testing::Values(PlanCase{8, 48, 0}, PlanCase{8, 16, 0x5A}, PlanCase{8, 32, 0},
+                                                              PlanCase{15, 48, 0}, PlanCase{15, 16, 0x7C1F},
+                                                              PlanCase{16, 48, 0}, PlanCase{16, 16, 0xF81F},
+                                                              PlanCase{16, 32, 0}, PlanCase{24, 48, 0},
+                                                              PlanCase{24, 16, 0x203040}, PlanCase{32, 48, 0},
+                                                              PlanCase{32, 16, 0}, PlanCase{32, 32, 0x00FF00FF}),
+                                            ::testing::ValuesIn(soft::AllChunkPaths)),
+                         [](const ::testing::TestParamInfo<std::tuple<PlanCase, soft::ChunkPath>>& info) {
+                             const PlanCase& c = std::get<0>(info.param);
+                             std::string path = soft::chunkPathName(std::get<1>(info.param));
+                             for (char& ch : path)
+                                 if (ch == '-') ch = '_';
+                             return std::to_string(c.depth) + "bit_" + std::to_string(c.frameSize) + "px_key" +
+                                    std::to_string(c.key) + "_" + path;
                          });
 
 // Each way a sheet's pixels or key can change, followed by a draw that must show the change.

@@ -443,6 +443,14 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              writeFile(d / "a.tmx", noiseMap([](int x, int) { return uint32_t(1 + x); }, [](int, int y) { return uint32_t(41 + y); }));
          },
          "1200 distinct blocks", "a.tmx"},
+        // Two layers under the actors, the upper one half seen through: every stack is a picture of its own.
+        {"TooManyGraphicsFromStacks", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 80);
+             std::string t = noiseMap([](int x, int) { return uint32_t(1 + x); }, [](int, int y) { return uint32_t(41 + y); });
+             writeFile(d / "a.tmx", t.replace(t.find("name=\"foreground1\""), 18, "name=\"Mist\" opacity=\"0.5\""));
+         },
+         "the level needs 1200 distinct graphics; the map format holds 1023", "a.tmx"},
         {"TooManyColoursForEightBits", "a.tmx",
          [](const TempDir& d) {
              noiseTileset(d, 4);

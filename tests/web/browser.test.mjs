@@ -1,6 +1,7 @@
 // browser.test.mjs -- the page in the system's headless Chromium: the click starts the game, the
 // canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page),
-// the sound and the tune, the display switch, a missing data file, Esc, the pace and a hidden tab.
+// the sound and the tune, the display switch, a missing data file, Esc, the pace and a hidden tab (the
+// game and its sound). The touch screen's page is touch.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -167,7 +168,7 @@ test('the game runs at 60 frames a second', async (t) => {
   assert.ok(Math.abs(rate - 60) < 3, `${rate.toFixed(1)} frames a second`);
 });
 
-test('a hidden tab pauses the game and it resumes without a burst', async (t) => {
+test('a hidden tab pauses the game and its sound, and both resume without a burst', async (t) => {
   const page = await playing(t);
   await waitForFrames(page, 10);
   // As the browser does when the tab goes to the background.
@@ -176,12 +177,22 @@ test('a hidden tab pauses the game and it resumes without a burst', async (t) =>
     Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+  const audio = () => page.evaluate(() => ({
+    state: window.quazoPage.audioContext.state, time: window.quazoPage.audioContext.currentTime,
+  }));
   await setHidden(true);
   const paused = await frames(page);
+  // The tune and the shots stop with the game: the audio context is suspended and its clock stands.
+  await page.waitForFunction(() => window.quazoPage.audioContext.state === 'suspended', { timeout: 5000 });
+  const silent = await audio();
   await sleep(1000);
   assert.equal(await frames(page), paused, 'no frame while hidden');
+  assert.deepEqual(await audio(), silent, 'no sound while hidden');
   await setHidden(false);
   await sleep(500);
   const resumed = (await frames(page)) - paused;
   assert.ok(resumed > 15 && resumed < 45, `${resumed} frames in the half second after (60 would be a burst)`);
+  const sounding = await audio();
+  assert.equal(sounding.state, 'running');
+  assert.ok(sounding.time > silent.time, 'the sound goes on from where it stood');
 });

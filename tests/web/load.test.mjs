@@ -69,6 +69,14 @@ test('a cold start on a slow link: the title, the first frame and its bytes with
   await page.waitForFunction(() => window.quazoPage.firstFrameMs !== undefined, { timeout: 60000, polling: 'raf' });
   const bytes = total();
   const requests = received.size;
+  // The bar waited for the program and the data files, every byte of them, and now holds them all.
+  const bar = await page.evaluate(() => {
+    const files = window.quazoFiles;
+    const sizes = [files.program.script, files.program.wasm, ...files.data].map((entry) => entry.size);
+    const progress = document.getElementById('progress');
+    return { max: progress.max, value: progress.value, expected: sizes.reduce((a, b) => a + b, 0) };
+  });
+  assert.deepEqual(bar, { max: bar.expected, value: bar.expected, expected: bar.expected });
   const firstFrameMs = await page.evaluate(() => window.quazoPage.firstFrameMs);
   // The tune is not waited for; when it begins is told, not tested.
   const tuneMs = await page.waitForFunction(() => window.quazoPage.game.quazoMusic?.plays > 0, { timeout: 90000 })

@@ -1,6 +1,9 @@
 // kit/soft/headless/display.cpp -- the headless display: no window, a chosen desktop depth, and a
 // record of every picture presented.
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kit/pixel_format.h"
@@ -20,9 +23,11 @@ struct Device {
     bool open = false;
     bool fullScreen = false;
     int presents = 0;
-    // The last frame as it was presented; turned into RGB only when someone asks for the picture,
-    // so a long replay pays a copy per frame, not a conversion.
-    std::vector<uint8_t> frame;
+    // The last frame as it was presented: the back buffer's memory itself, which present takes and
+    // hands the back buffer this one's in exchange, so a frame costs no copy. Turned into RGB only
+    // when someone asks for the picture.
+    soft::PixelMemory frame;
+    size_t frameBytes = 0;
     int32_t pitch = 0;
     int width = 0;
     int height = 0;
@@ -54,9 +59,20 @@ void restoreMode(Device* device) { device->fullScreen = false; }
 
 KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palette, bool) {
     if (backBuffer.isLost()) return KitSurfaceLost;
-    const Surface::Impl& impl = backBuffer.impl();
+    Surface::Impl& impl = backBuffer.impl();
     if (!impl.hasMemory()) return KitFailed;
-    device->frame.assign(impl.memory.get(), impl.memory.get() + static_cast<size_t>(impl.pitch) * impl.height);
+    // The back buffer goes on with the memory of an earlier frame, as after a flip: every frame the
+    // shell draws writes each of its pixels again.
+    const size_t bytes = static_cast<size_t>(impl.pitch) * static_cast<size_t>(impl.height);
+    if (device->frame == nullptr || device->frameBytes != bytes) {
+        auto* memory = static_cast<uint8_t*>(::operator new[](bytes, std::align_val_t{64}, std::nothrow));
+        if (memory == nullptr) return KitFailed;
+        std::memset(memory, 0, bytes);
+        device->frame.reset(memory);
+        device->frameBytes = bytes;
+    }
+    std::swap(device->frame, impl.memory);
+    impl.pixelsChanged();
     device->pitch = impl.pitch;
     device->width = impl.width;
     device->height = impl.height;
@@ -86,7 +102,7 @@ const std::vector<uint8_t>& lastPicture(const Screen& screen) {
     softdisplay::Device* device = screen.impl().device;
     if (device == nullptr) return none;
     if (device->pictureStale) {
-        soft::pixelsToRgb(device->frame.data(), device->pitch, device->width, device->height, device->format,
+        soft::pixelsToRgb(device->frame.get(), device->pitch, device->width, device->height, device->format,
                           device->palette, device->picture);
         device->pictureStale = false;
     }

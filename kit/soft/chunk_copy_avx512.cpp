@@ -1,0 +1,48 @@
+// kit/soft/chunk_copy_avx512.cpp -- chunk copies in one 32-byte vector whose key pixels a mask
+// register leaves out of the store, so the destination is never read. Built with AVX-512BW and VL
+// and run only where the processor has them.
+#include "kit/soft/chunk_copy.h"
+
+#if defined(__x86_64__) && defined(__AVX512BW__) && defined(__AVX512VL__)
+#include <immintrin.h>
+
+#include "kit/soft/chunk_loop.h"
+
+namespace soft {
+namespace {
+
+__m256i load(const uint8_t* s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)); }
+
+void storeOpaque(uint8_t* d, __m256i source, __m256i keys, uint8_t) {
+    _mm256_mask_storeu_epi8(d, _mm256_cmpneq_epi8_mask(source, keys), source);
+}
+void storeOpaque(uint8_t* d, __m256i source, __m256i keys, uint16_t) {
+    _mm256_mask_storeu_epi16(d, _mm256_cmpneq_epi16_mask(source, keys), source);
+}
+void storeOpaque(uint8_t* d, __m256i source, __m256i keys, uint32_t) {
+    _mm256_mask_storeu_epi32(d, _mm256_cmpneq_epi32_mask(source, keys), source);
+}
+__m256i splat(uint32_t key, uint8_t) { return _mm256_set1_epi8(static_cast<char>(key)); }
+__m256i splat(uint32_t key, uint16_t) { return _mm256_set1_epi16(static_cast<short>(key)); }
+__m256i splat(uint32_t key, uint32_t) { return _mm256_set1_epi32(static_cast<int>(key)); }
+
+template <typename T>
+struct MaskOps {
+    explicit MaskOps(uint32_t key) : keys(splat(key, T{})) {}
+    void copy(uint8_t* d, const uint8_t* s) const { _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), load(s)); }
+    void keyed(uint8_t* d, const uint8_t* s) const { storeOpaque(d, load(s), keys, T{}); }
+    __m256i keys;
+};
+
+const ChunkCopies table = copiesOf<MaskOps>(ChunkPath::Avx512);
+
+}  // namespace
+
+const ChunkCopies* avx512ChunkCopies() { return &table; }
+
+}  // namespace soft
+#else
+namespace soft {
+const ChunkCopies* avx512ChunkCopies() { return nullptr; }
+}  // namespace soft
+#endif

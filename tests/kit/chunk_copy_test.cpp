@@ -1,0 +1,121 @@
+// tests/kit/chunk_copy_test.cpp -- every chunk copy path against the plain reference: chunk lists at
+// each pixel size and the map's 16-pixel keyed cells; the paths this processor lacks are skipped.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kit/soft/blit.h"
+#include "kit/soft/chunk_copy.h"
+
+namespace soft {
+// Test names and failures show the path by its name.
+static void PrintTo(ChunkPath path, std::ostream* out) { *out << chunkPathName(path); }
+}  // namespace soft
+
+namespace {
+
+using soft::ChunkPath;
+
+class ChunkPathTest : public ::testing::TestWithParam<ChunkPath> {
+protected:
+    void SetUp() override {
+        if (!soft::useChunkPath(GetParam())) GTEST_SKIP() << "no " << soft::chunkPathName(GetParam()) << " path here";
+    }
+    void TearDown() override { soft::useChunkPath(soft::bestChunkPath()); }
+};
+
+// Pixels that are the key about half the time, and otherwise differ from it in one byte or all.
+std::vector<uint8_t> pixels(size_t bytes, int bytesPerPixel, uint32_t key, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> out(bytes);
+    for (size_t at = 0; at + bytesPerPixel <= bytes; at += static_cast<size_t>(bytesPerPixel)) {
+        const uint32_t pick = random() % 4;
+        const uint32_t value = pick < 2 ? key : pick == 2 ? key ^ (1u << (random() % (8 * bytesPerPixel))) : random();
+        soft::writePixel(&out[at], bytesPerPixel, value);
+    }
+    return out;
+}
+
+TEST_P(ChunkPathTest, ChunkListsMatchTheReference) {
+    constexpr int Width = 96, Height = 9;  // pixels of the widest size; chunks anywhere in it
+    for (int bytesPerPixel : {1, 2, 4}) {
+        const uint32_t key = bytesPerPixel == 1 ? 0x5Au : bytesPerPixel == 2 ? 0xF81Fu : 0x00FF00FFu;
+        const int32_t pitch = Width * 4 + 12;
+        std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * Height, bytesPerPixel, key, 3);
+        std::vector<uint8_t> fast = pixels(source.size(), bytesPerPixel, key ^ 0x33u, 4);
+        std::vector<uint8_t> slow = fast;
+        const int chunkPixels = soft::ChunkBytes / bytesPerPixel;
+        // Every row, at columns that overlap their neighbours, some marked wholly opaque.
+        std::vector<uint16_t> chunks;
+        for (int row = 0; row < Height; ++row) {
+            for (int x = row % 3; x + chunkPixels <= Width; x += chunkPixels - 3) {
+                bool opaque = row % 4 == 1;
+                if (opaque)  // a chunk marked opaque holds no key pixel
+                    for (int i = 0; i < chunkPixels; ++i) {
+                        uint8_t* p = &source[static_cast<size_t>(row) * pitch + static_cast<size_t>(x + i) * bytesPerPixel];
+                        if (soft::readPixel(p, bytesPerPixel) == key) soft::writePixel(p, bytesPerPixel, key ^ 1u);
+                    }
+                chunks.push_back(static_cast<uint16_t>(row));
+                chunks.push_back(static_cast<uint16_t>(x | (opaque ? soft::ChunkOpaque : 0)));
+            }
+        }
+        for (size_t i = 0; i < chunks.size(); i += 2) {
+            const size_t offset = chunks[i] * static_cast<size_t>(pitch) +
+                                  static_cast<size_t>(chunks[i + 1] & soft::ChunkX) * bytesPerPixel;
+            soft::referenceCopyPixels({&slow[offset], pitch}, {&source[offset], pitch}, chunkPixels, 1, bytesPerPixel,
+                                      true, key);
+        }
+        const soft::ChunkCopies& copies = soft::chunkCopies();
+        const soft::ChunkListCopy copy = bytesPerPixel == 1 ? copies.chunks8 : bytesPerPixel == 2 ? copies.chunks16
+                                                                                                  : copies.chunks32;
+        copy({fast.data(), pitch}, source.data(), pitch, chunks.data(), chunks.size() / 2, key);
+        EXPECT_EQ(fast, slow) << bytesPerPixel << " bytes a pixel";
+    }
+}
+
+TEST_P(ChunkPathTest, MapCellsMatchTheReference) {
+    for (int bytesPerPixel : {2, 4}) {
+        for (uint32_t key : {0u, bytesPerPixel == 2 ? 0x07E0u : 0x00102030u}) {
+            const int32_t pitch = 16 * bytesPerPixel;
+            const int32_t destPitch = 40 * bytesPerPixel;
+            std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * 16, bytesPerPixel, key, key + 7);
+            std::vector<uint8_t> fast = pixels(static_cast<size_t>(destPitch) * 16, bytesPerPixel, key ^ 0x1111u, 9);
+            std::vector<uint8_t> slow = fast;
+            // A whole block and one cut at the view's bottom, placed off the destination's alignment.
+            for (int height : {16, 5}) {
+                const size_t at = static_cast<size_t>(3 * bytesPerPixel);
+                soft::copyPixels({&fast[at], destPitch}, {source.data(), pitch}, 16, height, bytesPerPixel, true, key);
+                soft::referenceCopyPixels({&slow[at], destPitch}, {source.data(), pitch}, 16, height, bytesPerPixel, true,
+                                          key);
+                EXPECT_EQ(fast, slow) << bytesPerPixel << " bytes a pixel, key " << key << ", " << height << " rows";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, ChunkPathTest, ::testing::ValuesIn(soft::AllChunkPaths),
+                         [](const ::testing::TestParamInfo<ChunkPath>& info) {
+                             std::string name = soft::chunkPathName(info.param);
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+TEST(ChunkPathChoice, TheBestPathRunsHereAndEveryNameReadsBack) {
+    EXPECT_TRUE(soft::chunkPathAvailable(soft::bestChunkPath()));
+    EXPECT_TRUE(soft::chunkPathAvailable(ChunkPath::Plain));
+    for (ChunkPath path : soft::AllChunkPaths) {
+        ChunkPath back = ChunkPath::Plain;
+        ASSERT_TRUE(soft::chunkPathFromName(soft::chunkPathName(path), back));
+        EXPECT_EQ(back, path);
+    }
+    ChunkPath unchanged = ChunkPath::Sse2;
+    EXPECT_FALSE(soft::chunkPathFromName("avx1024", unchanged));
+    EXPECT_EQ(unchanged, ChunkPath::Sse2);
+}
+
+}  // namespace
