@@ -1,8 +1,8 @@
 // browser.test.mjs -- the page in the system's headless Chromium: the click starts the game, the
 // canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page),
 // the copy routine against the plain one, the sound and the tune, the display switch, a missing data
-// file, Esc, the pace and a hidden tab (the
-// game and its sound). The touch screen's page is touch.test.mjs.
+// file, Esc, the pace and a hidden tab (the game and its sound). The touch screen's page is
+// touch.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
