@@ -1,6 +1,7 @@
 // app/level_file.cpp -- --map's file: imported from Tiled in memory, or read as it is.
 #include "app/level_file.h"
 
+#include "kit/report.h"
 #include "kit/resources.h"
 #include "tools/map/tiled_map_file.h"
 
@@ -16,6 +17,8 @@ LevelFile readLevelFile(const std::string& path) {
     LevelFile level;
     if (tiled::isTiledMapName(path)) {
         tiled::ImportedMap imported = tiled::importMapFile(path);
+        // What import leaves out (a hidden layer, an object layer), said at each import as quazo-map says it.
+        for (const std::string& note : imported.notes) kit::notice(note);
         level.bytes = std::move(imported.bytes);
         level.files = std::move(imported.files);
         level.refusal = std::move(imported.refusal);

@@ -1,4 +1,6 @@
-// fuzz/map_fuzz_seeds.cpp -- writes the map reader's seed corpus into a folder: small maps of every depth.
+// fuzz/map_fuzz_seeds.cpp -- writes the map reader's seed corpus into a folder: small maps of every depth;
+// and, given a second folder, levels of the game's view in 16 x 16 blocks, for quazo-map export to
+// make the Tiled importer's seeds of.
 #include <cstdio>
 #include <string>
 
@@ -6,11 +8,11 @@
 
 namespace {
 
-CMapWriter seed(int depth, bool animated, int blockSize) {
+CMapWriter seed(int depth, bool animated, int blockSize, int width = 4, int height = 3) {
     CMapWriter w;
     w.header.blockDepth = depth;
     w.header.blockWidth = w.header.blockHeight = blockSize;
-    w.resize(4, 3);
+    w.resize(width, height);
     for (int i = 0; i < 256; ++i) w.colors[i] = MapRgb{uint8_t(i), uint8_t(i * 3), uint8_t(255 - i)};
     w.hasColorTable = depth == 8;
     for (int k = 0; k < 3; ++k) w.addGraphic([k](int x, int y) { return MapRgb{uint8_t(x * 40), uint8_t(y * 40), uint8_t(k * 80)}; });
@@ -31,8 +33,8 @@ CMapWriter seed(int depth, bool animated, int blockSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: map_fuzz_seeds FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: map_fuzz_seeds FOLDER [LEVEL_FOLDER]\n");
         return 1;
     }
     std::string folder = argv[1];
@@ -41,6 +43,14 @@ int main(int argc, char** argv) {
         for (bool animated : {false, true}) {
             int blockSize = animated ? 2 : 4;
             if (!seed(depth, animated, blockSize).writeFile(folder + "/seed" + std::to_string(n++) + ".fmp")) return 1;
+        }
+    }
+    if (argc == 3) {
+        n = 0;
+        for (int depth : {8, 16, 24}) {
+            for (bool animated : {false, true}) {
+                if (!seed(depth, animated, 16, 40, 30).writeFile(std::string(argv[2]) + "/level" + std::to_string(n++) + ".fmp")) return 1;
+            }
         }
     }
     return 0;

@@ -1,27 +1,58 @@
 #!/bin/sh
 # fuzz/run.sh [SECONDS] [TARGET...] -- builds the fuzz targets with clang into build/fuzz and runs
 # each for SECONDS (default 30), all at once; fails on any crash, leak, timeout or memory blow-up.
-# Targets: map_reader bitmap_reader wav_sample music_check key_script (default: all).
+# Targets: map_reader bitmap_reader wav_sample music_check key_script tiled_import (default: all).
 set -eu
 seconds="${1:-30}"
 [ $# -gt 0 ] && shift
-targets="${*:-map_reader bitmap_reader wav_sample music_check key_script}"
+targets="${*:-map_reader bitmap_reader wav_sample music_check key_script tiled_import}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUAZO_FUZZ=ON -DQUAZO_SANITIZE=ON -DQUAZO_TESTS=OFF -DQUAZO_BENCH=OFF -DQUAZO_SDL=OFF >/dev/null
-binaries=map_fuzz_seeds\ reader_fuzz_seeds
+binaries=map_fuzz_seeds\ reader_fuzz_seeds\ quazo-map
 for target in $targets; do binaries="$binaries ${target}_fuzz"; done
 # shellcheck disable=SC2086 # one word per program
 ninja -C "$build" $binaries
 
 corpus="$build/corpus"
-mkdir -p "$corpus/map" "$corpus/bitmap" "$corpus/wav" "$corpus/music" "$corpus/keys"
-"$build/bin/map_fuzz_seeds" "$corpus/map"
+mkdir -p "$corpus/map" "$corpus/bitmap" "$corpus/wav" "$corpus/music" "$corpus/keys" "$corpus/tiled"
+levels="$build/levels"
+mkdir -p "$levels"
+"$build/bin/map_fuzz_seeds" "$corpus/map" "$levels"
 "$build/bin/reader_fuzz_seeds" "$corpus"
 cp "$root/docs/walk-and-fire.keys" "$corpus/keys/"
+
+# Tiled maps: the test fixture and the project's own exports, in the folder tiled_import runs in,
+# where the maps it reads find their tilesets and pictures; as Tiled writes them in JSON and with
+# their tilesets embedded too, where Tiled is installed.
+world="$build/runs/tiled_import"
+mkdir -p "$world"
+cp "$root"/tests/map/fixtures/meadow/* "$world/"
+for level in "$levels"/*.fmp; do
+    "$build/bin/quazo-map" export "$level" "$world/$(basename "$level" .fmp).tmx"
+done
+# tiled_export TARGET OPTION...: the world's map $name.tmx as Tiled writes it, into the corpus.
+tiled_export() {
+    target=$1
+    shift
+    (cd "$world" && QT_QPA_PLATFORM=offscreen HOME="$settings" XDG_RUNTIME_DIR="$settings" \
+        tiled --export-map "$@" "$name.tmx" "$target" >/dev/null 2>&1 && mv "$target" "$corpus/tiled/") ||
+        echo "fuzz/run.sh: Tiled could not write $target" >&2
+}
+if command -v tiled >/dev/null; then
+    settings=$(mktemp -d)
+    for tmx in "$world"/*.tmx; do
+        name=$(basename "$tmx" .tmx)
+        tiled_export "$name.tmj" json
+        tiled_export "$name-embedded.tmj" --embed-tilesets json
+        tiled_export "$name-embedded.tmx" --embed-tilesets tmx
+    done
+    rm -rf "$settings"
+fi
+cp "$world"/*.tmx "$corpus/tiled/"
 
 # The corpus folder and the longest input of each target.
 corpus_of() {
@@ -31,6 +62,7 @@ corpus_of() {
     wav_sample) echo "wav 16384" ;;
     music_check) echo "music 32768" ;;
     key_script) echo "keys 4096" ;;
+    tiled_import) echo "tiled 65536" ;;
     *) echo "fuzz/run.sh: unknown target $1" >&2; return 1 ;;
     esac
 }

@@ -21,12 +21,13 @@ namespace {
 webkit::TouchFingers g_fingers;
 webkit::ShellKeyHandler g_shellKeys = nullptr;
 
+// The controls that hold fingers, each handed to its event handler.
 struct Control {
     const char* target;
     webkit::TouchControl control;
 };
-constexpr Control Pad{"#quazo-pad", webkit::TouchControl::Pad};
-constexpr Control Fire{"#quazo-fire", webkit::TouchControl::Fire};
+Control g_pad{"#quazo-pad", webkit::TouchControl::Pad};
+Control g_fire{"#quazo-fire", webkit::TouchControl::Fire};
 constexpr const char* EndTarget = "#quazo-end";
 
 void show() {
@@ -58,7 +59,8 @@ EM_BOOL onControl(int eventType, const EmscriptenTouchEvent* event, void* userDa
 
 // The end button is the Esc key: down while a finger is on it.
 EM_BOOL onEnd(int eventType, const EmscriptenTouchEvent*, void*) {
-    if (g_shellKeys != nullptr) g_shellKeys("Escape", eventType == EMSCRIPTEN_EVENT_TOUCHSTART, false);
+    if (g_shellKeys != nullptr && eventType != EMSCRIPTEN_EVENT_TOUCHMOVE)
+        g_shellKeys("Escape", eventType == EMSCRIPTEN_EVENT_TOUCHSTART, false);
     return EM_TRUE;
 }
 
@@ -77,8 +79,8 @@ void startTouch(ShellKeyHandler shellKeys) {
     g_shellKeys = shellKeys;
     // A page without a touch screen has no controls, and nothing to listen to.
     if (!quazo_touch_present()) return;
-    listen(Pad.target, const_cast<Control*>(&Pad), onControl);
-    listen(Fire.target, const_cast<Control*>(&Fire), onControl);
+    listen(g_pad.target, &g_pad, onControl);
+    listen(g_fire.target, &g_fire, onControl);
     listen(EndTarget, nullptr, onEnd);
 }
 

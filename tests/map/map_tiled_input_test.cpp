@@ -335,6 +335,8 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         // The message named no line: "a.tmj (top): width is ...".
         {"JsonNumberTooLarge", "a.tmj", json("\"width\":40 }", "\"width\":\n99999999999999999999999 }"),
          "a.tmj:2: width is 9.999999999999999e+22, not a whole number from 1 to 1048576", "a.tmj:2:"},
+        // The library's message, "[json.exception.out_of_range.406] number overflow parsing '1e400'", without a line.
+        {"JsonNumberBeyondDouble", "a.tmj", json("\"width\":40 }", "\"width\":\n1e400 }"), "a.tmj:2: a number too large for any field", "a.tmj:2:"},
         // Signal 11, each of the three.
         {"JsonNestedDeepForANumber", "a.tmj", json("\"width\":40 }", "\"width\":" + deep + " }"),
          "width is an array of 1 value, not a whole number", "a.tmj:1:"},
@@ -443,6 +445,14 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              writeFile(d / "a.tmx", noiseMap([](int x, int) { return uint32_t(1 + x); }, [](int, int y) { return uint32_t(41 + y); }));
          },
          "1200 distinct blocks", "a.tmx"},
+        // Two layers under the actors, the upper one half seen through: every stack is a picture of its own.
+        {"TooManyGraphicsFromStacks", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 80);
+             std::string t = noiseMap([](int x, int) { return uint32_t(1 + x); }, [](int, int y) { return uint32_t(41 + y); });
+             writeFile(d / "a.tmx", t.replace(t.find("name=\"foreground1\""), 18, "name=\"Mist\" opacity=\"0.5\""));
+         },
+         "the level needs 1200 distinct graphics; the map format holds 1023", "a.tmx"},
         {"TooManyColoursForEightBits", "a.tmx",
          [](const TempDir& d) {
              noiseTileset(d, 4);

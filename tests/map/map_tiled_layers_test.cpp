@@ -288,14 +288,16 @@ TEST(TiledAuthorsLevel, SavedByTiledItImportsAndShowsEveryLayerAsTiledPaintsThem
 TEST(TiledAuthorsLevel, PlaysAsTiledShowsIt) {
     TempDir dir;
     writeAuthorsLevel(dir);
-    ToolRun run = tool("import " + (dir / "author.tmx") + " " + (dir / "author.fmp"));
-    ASSERT_EQ(run.code, 0) << run.out;
-    GameFolder game(dir / "author.fmp");
-    // East along the path to the wall, then fire east at it.
+    GameFolder game("Map.fmp");
+    // The game plays the Tiled map itself: east along the path to the wall, then fire east at it.
     std::ofstream(dir / "keys.txt") << "1 60 kp6\n61 120 lshift\n";
-    run = runCommand(std::string(QUAZO_REPLAY) + " --data " + game.dir.path + " --frames 160 --wanderers 0 --depth 32 --keys " +
-                     (dir / "keys.txt") + " --trace " + (dir / "trace.jsonl") + " --shot 60:" + (dir / "shot.png"));
+    ToolRun run = runCommand(std::string(QUAZO_REPLAY) + " --data " + game.dir.path + " --map " + (dir / "author.tmx") +
+                             " --frames 160 --wanderers 0 --depth 32 --keys " + (dir / "keys.txt") + " --trace " + (dir / "trace.jsonl") +
+                             " --shot 60:" + (dir / "shot.png"));
     ASSERT_EQ(run.code, 0) << run.out;
+    const std::string said = "quazo-replay: " + (dir / "author.tmx") + ": hidden layers left out: 'Guide'\n";
+    ASSERT_NE(run.out.find(said), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(said, run.out.find(said) + 1), std::string::npos) << "said once: " << run.out;
     const std::vector<std::vector<Actor>> frames = actorsOf(readFile(dir / "trace.jsonl"));
     ASSERT_EQ(frames.size(), 160u);
     // The hero's feet stop a cell short of the wall in column 20: its 3 cells end at column 19.

@@ -241,8 +241,9 @@ void Builder::assignLayers() {
             slotTaken[fixed] = i;
             use.slot = fixed;
         }
-        if (use.slot != Background && (layer.look.opacity < 1 || (layer.look.tint >> 24) < 255)) {
-            layer.place.fail("layer '" + layer.name + "' is above the actors and partly see-through (opacity " + number(layer.look.opacity) +
+        const double seen = layer.look.opacity * double(layer.look.tint >> 24) / 255;  // the tint's alpha counts too
+        if (use.slot != Background && seen < 1) {
+            layer.place.fail("layer '" + layer.name + "' is above the actors and partly see-through (opacity " + number(seen) +
                              "); the game draws what is above the actors solid: set the opacity to 1, or put the layer below");
         }
         use.style = styleOf(layer);

@@ -164,10 +164,16 @@ struct JsonFile {
 };
 
 Json parse(const JsonFile& file) {
+    const std::string& text = *file.text;
+    const char* furthest = text.data();
     try {
-        return Json::parse(*file.text);
+        return Json::parse(ReadingIterator{text.data(), &furthest}, ReadingIterator{text.data() + text.size(), &furthest});
     } catch (const Json::parse_error& e) {
-        Place{file.path, lineAt(*file.text, e.byte)}.fail(std::string("malformed JSON: ") + e.what());
+        // The library's message quotes the token it stopped in, which may be long.
+        Place(file.path, lineAt(text, e.byte)).fail("malformed JSON: " + shortened(e.what(), 160));
+    } catch (const Json::out_of_range&) {
+        // 1e400: no field takes it, and the library's message would quote all its digits.
+        Place(file.path, lineAt(text, size_t(furthest - text.data()))).fail("a number too large for any field");
     }
 }
 

@@ -17,10 +17,14 @@ namespace tiled {
 // The side of a cell in pixels: Tiled's tile size, and the block size of every map import builds.
 constexpr int Cell = 16;
 
-// A refusal: "FILE:LINE: what is wrong" (LINE left out where the library gives none).
+// Text with its control characters escaped ("\x0a"), so that a message stays one line.
+std::string oneLine(const std::string& text);
+
+// A refusal: "FILE:LINE: what is wrong" (LINE left out where the library gives none), on one line
+// whatever the file's names and values hold.
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& what) : std::runtime_error(oneLine(what)) {}
 };
 
 // Where a part of a file is, as the start of a message.
@@ -40,8 +44,9 @@ struct Place {
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
 
-// Text from a file as a message shows it: in quotes, at most a few dozen characters, control bytes
-// escaped, so that the message stays one short line whatever the file holds.
+// At most most bytes of text, cut before a whole UTF-8 character and marked "..." when cut.
+std::string shortened(const std::string& text, size_t most);
+// Text from a file as a message shows it: in quotes, at most a few dozen characters.
 std::string quoted(const std::string& text);
 
 // Custom properties by name; values as Tiled writes them ("true", "8", "#ff000000", text).

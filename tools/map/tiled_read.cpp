@@ -93,22 +93,30 @@ std::vector<uint8_t> inflateExactly(const std::vector<uint8_t>& packed, size_t s
 
 }  // namespace
 
-std::string quoted(const std::string& text) {
-    size_t end = std::min<size_t>(text.size(), 40);
-    // Not in the middle of a UTF-8 character.
-    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    std::string out = "'";
-    for (size_t i = 0; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) {
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
             static const char hex[] = "0123456789abcdef";
-            out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+            out += std::string("\\x") + hex[byte >> 4] + hex[byte & 15];
         } else {
-            out += char(c);
+            out += c;
         }
     }
-    return out + (end < text.size() ? "...'" : "'");
+    return out;
 }
+
+std::string shortened(const std::string& text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t end = most;
+    // Not in the middle of a UTF-8 character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end) + "...";
+}
+
+std::string quoted(const std::string& text) { return "'" + shortened(text, 40) + "'"; }
 
 bool propertyIsTrue(const Properties& properties, const std::string& name) {
     auto found = properties.find(name);
