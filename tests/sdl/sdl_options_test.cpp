@@ -23,6 +23,7 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         int scale;
         sdlkit::Pace pace;
         const char* says;
+        const char* map = "";
     };
     const Case cases[] = {
         {{}, true, Request::Play, 1, sdlkit::Pace::Fixed60, ""},
@@ -37,6 +38,8 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         {{"--scale"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--scale needs a value"},
         {{"--pace", "120"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--pace takes"},
         {{"--fullscreen"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "unknown option '--fullscreen'"},
+        {{"--map", "level.tmx", "--scale", "2"}, true, Request::Play, 2, sdlkit::Pace::Fixed60, "", "level.tmx"},
+        {{"--map"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--map needs a file"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quazo"};
@@ -50,6 +53,7 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         EXPECT_EQ(options.request, c.request) << line;
         EXPECT_EQ(options.scale, c.scale) << line;
         EXPECT_EQ(options.pace, c.pace) << line;
+        EXPECT_EQ(options.mapPath, c.map) << line;
     }
     EXPECT_NE(sdlapp::usageText("quazo-crowd").find("usage: quazo-crowd "), std::string::npos);
 }
