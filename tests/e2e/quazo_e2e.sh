@@ -403,6 +403,23 @@ case_map_reloads_on_save() {
     escape_ends_with_zero
 }
 
+# A Tiled map that import refuses is a failed start with import's message, in the box and on
+# standard error.
+case_map_refused_at_start() {
+    prepare_folder
+    mkdir -p "$WORK/level"
+    cp "$SOURCE/tests/map/fixtures/meadow/meadow.tsx" "$SOURCE/tests/map/fixtures/meadow/meadow.png" "$WORK/level/"
+    level_map 1 | head -c 300 >"$WORK/level/level.tmx"
+    start_game quazo --map "$WORK/level/level.tmx"
+    poll 30 find_box || fail "no message box for a refused map"
+    xdotool windowfocus --sync "$BOX" 2>/dev/null
+    xdotool key --window "$BOX" Return 2>/dev/null || xdotool key Return
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE for a refused map, not 1"
+    grep -q "cannot start: .*level.tmx.*malformed XML" "$WORK/stderr.txt" || fail "import's message is not said"
+    no_window || fail "a window is left after a refused map"
+}
+
 failure_details() { [ -f "$WORK/stderr.txt" ] && sed 's/^/  stderr: /' "$WORK/stderr.txt"; }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"
