@@ -155,10 +155,12 @@ SDL_Window* createMainWindow(const char* title, int width, int height, int scale
     SDL_Rect usable{};
     if (usableBounds(usable)) {
         const int fitting = fittingScale(scale, width, height, usable.w, usable.h);
-        if (fitting != scale)
-            kit::notice("a window " + std::to_string(scale) + " times " + std::to_string(width) + " x " +
-                        std::to_string(height) + " does not fit the screen (" + std::to_string(usable.w) + " x " +
-                        std::to_string(usable.h) + " usable); it starts " + std::to_string(fitting) + " times");
+        if (fitting != scale) {
+            const std::string picture = std::to_string(width) + " x " + std::to_string(height);
+            kit::notice("a window " + std::to_string(scale) + " times " + picture + " does not fit the screen (" +
+                        std::to_string(usable.w) + " x " + std::to_string(usable.h) + " usable); it opens at " +
+                        std::to_string(fitting) + " times " + picture);
+        }
         scale = fitting;
         x = usable.x + std::max(0, (usable.w - width * scale) / 2);
         y = usable.y + std::max(0, (usable.h - height * scale) / 2);

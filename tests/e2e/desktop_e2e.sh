@@ -259,7 +259,8 @@ case_scale_fits_the_screen() {
     start_game "$GAME_DIR/quazo" -- --scale 3
     wait_window
     poll 10 geometry_is 1280x960 || fail "--scale 3 on 1280 x 1024 gives a window of $(geometry), not 1280x960"
-    said_once "quazo: a window 3 times 640 x 480 does not fit the screen (1280 x 1024 usable); it starts 2 times"
+    local too_large="quazo: a window 3 times 640 x 480 does not fit the screen (1280 x 1024 usable);"
+    said_once "$too_large it opens at 2 times 640 x 480"
     # Placed on the screen with its frame: the title bar in reach, the picture whole.
     local x y left right top bottom
     x=$(xwininfo -id "$WID" | sed -n 's/.*Absolute upper-left X: *//p')
@@ -300,7 +301,8 @@ picture_is() {
     # Black around: the window less the picture's rectangle.
     local lit
     lit=$(convert "$WORK/window.png" -fill black \
-        -draw "rectangle $left,$top $((left + width - 1)),$((top + height - 1))" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:) || return 1
+        -draw "rectangle $left,$top $((left + width - 1)),$((top + height - 1))" \
+        -format '%[fx:maxima.r+maxima.g+maxima.b]' info:) || return 1
     [ "$lit" = 0 ] || { MATCH="$MATCH, border not black"; return 1; }
 }
 
@@ -449,7 +451,8 @@ case_lintian_finds_no_error() {
     make_package
     lintian -I --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
     local status=$?
-    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings, $(grep -c '^I:' "$WORK/lintian.log") notes"
+    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings," \
+        "$(grep -c '^I:' "$WORK/lintian.log") notes"
     sed 's/^/  /' "$WORK/lintian.log"
     ((status == 0)) || fail "lintian reports errors"
     # Stripped as Debian strips its own programs; and where the build took Debian's hardening flags
