@@ -133,14 +133,16 @@ int runSdlGame(int wanderers, int argc, char** argv) {
         return 0;
     }
     sdlkit::setPace(options.pace);
+    sdlkit::setScaling(options.scaling);
 
     // The level is read before the data folder becomes the working folder: --map means a file seen
     // from where the program was started, and a Tiled map's tilesets and pictures lie beside it.
-    std::string mapPath;
     level::LevelFile level;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<level::CLevelReload> reload;
     if (!options.mapPath.empty()) {
         char* here = getcwd(nullptr, 0);
-        mapPath = level::fromFolder(here ? here : "", options.mapPath);
+        const std::string mapPath = level::fromFolder(here ? here : "", options.mapPath);
         std::free(here);
         level = level::readLevelFile(mapPath);
         if (!level.ok()) {
@@ -148,12 +150,22 @@ int runSdlGame(int wanderers, int argc, char** argv) {
             SDL_Quit();
             return 1;
         }
+        // Watched from the moment they are read: a save while the game starts is the next reload.
+        reload = std::make_unique<level::CLevelReload>(mapPath, level.files,
+                                                       [&window](const std::string& why) { showRefusal(window, why); });
     }
 
     registerBuiltinResources();
     setWorkingDirectory();
 
-    SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
+    // Before anything else: with no display there is no game to run, and the player is told why.
+    std::string why;
+    if (!sdlkit::startVideo(why)) {
+        reportFailedStart(why);
+        SDL_Quit();
+        return 1;
+    }
+    window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
     if (window == nullptr) {
         reportFailedStart("the window could not be made");
         SDL_Quit();
@@ -163,17 +175,9 @@ int runSdlGame(int wanderers, int argc, char** argv) {
     applyWindowStyle();
     sdlkit::showMainWindow(window);
 
-    const std::vector<std::string> levelFiles = level.files;
     const bool started = startUp(ShellSetup{wanderers, applyWindowStyle, std::move(level.bytes), options.mapPath}) != 0;
     const std::string failure = started ? std::string() : startFailure();
-    if (started) {
-        std::unique_ptr<level::CLevelReload> reload;
-        if (!mapPath.empty()) {
-            reload = std::make_unique<level::CLevelReload>(mapPath, levelFiles,
-                                                           [window](const std::string& why) { showRefusal(window, why); });
-        }
-        runLoop(reload.get());
-    }
+    if (started) runLoop(reload.get());
     // Esc, the close button, a quit request or a failed start: the same orderly end.
     shutDown();
     g_window = nullptr;

@@ -97,6 +97,7 @@
     node.connect(analyser);
     analyser.connect(context.destination);
     page.musicAnalyser = analyser;
+    page.synth = synth;
     await synth.loadSFont(soundFont.buffer);
     return synth;
   }
@@ -153,6 +154,9 @@
       canvas: canvas,
       audioContext: loaded.context,
       synth: loaded.synth,
+      // One chain of the synthesizer's calls for every game, so that one game's "close all" comes
+      // before the next one's "play" even while the synthesizer is still on its way.
+      quazoMusic: loaded.music,
       onQuazoEvent: onGameEvent,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -189,7 +193,7 @@
     // the data files follow while it compiles and shows the title.
     const fetchCounted = progressOver([files.program.script, files.program.wasm, ...files.data]);
     const program = Promise.all([fetchCounted(files.program.script), fetchCounted(files.program.wasm)]);
-    const loaded = { context, synth: null };
+    const loaded = { context, synth: null, music: { chain: Promise.resolve(), plays: 0 } };
     loaded.data = program.then(() => Promise.all(files.data.map(fetchCounted))).then((bytes) => {
       loaded.dataIn = true;
       page.missing = files.data.filter((entry, i) => !bytes[i]).map((entry) => entry.name);
