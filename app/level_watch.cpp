@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "kit/resources.h"
+
 #if defined(__linux__)
 #include <sys/inotify.h>
 #endif
@@ -14,17 +16,6 @@
 namespace level {
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The path and, for a symbolic link, the file it names: an edit there is a change too.
 std::vector<std::string> spellings(const std::string& path) {
@@ -73,8 +64,8 @@ void CLevelWatch::watch(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         for (const std::string& path : spellings(file)) {
             if (notify_ < 0) break;
-            const int watch = inotify_add_watch(notify_, folderOf(path).c_str(), Events);
-            if (watch >= 0) namesByWatch_[watch].insert(nameOf(path));
+            const int watch = inotify_add_watch(notify_, kit::folderOf(path).c_str(), Events);
+            if (watch >= 0) namesByWatch_[watch].insert(kit::fileNameOf(path));
         }
     }
     // Without a watch on every folder (a folder that is not there, the system's limit) the poll sees
@@ -82,7 +73,7 @@ void CLevelWatch::watch(const std::vector<std::string>& files) {
     bool everyFolder = notify_ >= 0;
     for (const std::string& file : files) {
         bool found = false;
-        for (const auto& entry : namesByWatch_) found = found || entry.second.count(nameOf(file)) != 0;
+        for (const auto& entry : namesByWatch_) found = found || entry.second.count(kit::fileNameOf(file)) != 0;
         everyFolder = everyFolder && found;
     }
     if (!everyFolder && notify_ >= 0) {

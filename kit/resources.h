@@ -34,4 +34,9 @@ bool readWholeStream(std::FILE* file, std::vector<uint8_t>& bytes, size_t maxSiz
 // A whole regular file; false when it cannot be opened or is larger than maxSize.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxSize = 64u << 20);
 
+// A path's folder ("." for a bare name, "/" for one at the root) and its last part, split at the
+// last '/': for the tools' outputs and the watch on a level's files, which work beside a file.
+std::string folderOf(const std::string& path);
+std::string fileNameOf(const std::string& path);
+
 }  // namespace kit

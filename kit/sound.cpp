@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "kit/bytes.h"
 #include "kit/resources.h"
@@ -134,8 +135,9 @@ MusicPlayer::~MusicPlayer() { stop(); }
 int MusicPlayer::play(const char* fileName) {
     if (musicdev::sendCommand("close all", window_) != 0) return 0;
     char command[256];
-    if (fileName == nullptr) return 0;
-    const int length = std::snprintf(command, sizeof command, "open %s type sequencer alias MUSIC", fileName);
+    // Quoted, so a name with a blank is one word; a name with a quote cannot be said at all.
+    if (fileName == nullptr || std::strchr(fileName, '"') != nullptr) return 0;
+    const int length = std::snprintf(command, sizeof command, "open \"%s\" type sequencer alias MUSIC", fileName);
     // A name too long for the command is refused rather than sent cut short.
     if (length < 0 || static_cast<size_t>(length) >= sizeof command) return 0;
     if (musicdev::sendCommand(command, window_) != 0) return 0;

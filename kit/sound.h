@@ -87,8 +87,9 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // "close all", "open FILE type sequencer alias MUSIC", "play MUSIC from 0 notify", stopping at
-    // the first that fails. 1 when all three succeeded, else 0. The tune plays once.
+    // "close all", "open "FILE" type sequencer alias MUSIC" (the name quoted: it may hold blanks),
+    // "play MUSIC from 0 notify", stopping at the first that fails. 1 when all three succeeded, else
+    // 0, as for a name with a double quote, which no command can carry. The tune plays once.
     int play(const char* fileName);
 
     // "close all".

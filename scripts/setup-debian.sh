@@ -10,8 +10,8 @@ play_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-de
                libpugixml-dev nlohmann-json3-dev
                libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont)
 test_packages=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox lintian
-               g++-mingw-w64-x86-64 wine64 wine tiled)
+               xvfb xauth xdotool imagemagick openbox x11-utils pulseaudio pulseaudio-utils sox lintian appstream
+               g++-mingw-w64-x86-64 wine64 wine nsis tiled)
 # The host tools of the web build (the data generator, the replay its tests compare with) are the
 # native ones above; emscripten's optimiser needs Debian's acorn.
 web_packages=(build-essential cmake ninja-build pkg-config zlib1g-dev libpng-dev libpugixml-dev

@@ -133,6 +133,7 @@ int runSdlGame(int wanderers, int argc, char** argv) {
         return 0;
     }
     sdlkit::setPace(options.pace);
+    sdlkit::setScaling(options.scaling);
 
     // The level is read before the data folder becomes the working folder: --map means a file seen
     // from where the program was started, and a Tiled map's tilesets and pictures lie beside it.
@@ -153,6 +154,13 @@ int runSdlGame(int wanderers, int argc, char** argv) {
     registerBuiltinResources();
     setWorkingDirectory();
 
+    // Before anything else: with no display there is no game to run, and the player is told why.
+    std::string why;
+    if (!sdlkit::startVideo(why)) {
+        reportFailedStart(why);
+        SDL_Quit();
+        return 1;
+    }
     SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
     if (window == nullptr) {
         reportFailedStart("the window could not be made");

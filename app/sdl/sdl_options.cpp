@@ -27,6 +27,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
                 return false;
             }
             options.mapPath = argv[++i];
+        } else if (option == "--fill") {
+            options.scaling = sdlkit::Scaling::Fill;
         } else if (option == "--scale" || option == "--pace") {
             if (i + 1 >= argc) {
                 error = option + " needs a value";
@@ -55,13 +57,15 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
 }
 
 std::string usageText(const std::string& program) {
-    return "usage: " + program + " [--map FILE] [--scale N] [--pace fixed|display] | --help | --version\n"
+    return "usage: " + program + " [--map FILE] [--scale N] [--fill] [--pace fixed|display] | --help | --version\n"
            "A hero on a scrolling map, a crowd of wanderers, fans of three bullets.\n"
            "\n"
            "  --map FILE       play this level: a Tiled map (.tmx, .tmj), imported as the game starts\n"
            "                   and again each time it, a tileset or a picture is saved, or a map file\n"
            "                   (.fmp)\n"
            "  --scale N        start with a window N times 640 x 480 (1 to " + std::to_string(MaxScale) + ")\n"
+           "  --fill           fill a larger window or screen by fractional factors (the default:\n"
+           "                   the largest whole factor, centred on black)\n"
            "  --pace fixed     60 game frames a second on every display (the default)\n"
            "  --pace display   one game frame per display refresh\n"
            "  --help           print this and exit\n"

@@ -15,6 +15,7 @@ struct Options {
     int scale = 1;  // the window starts scale times 640 x 480
     sdlkit::Pace pace = sdlkit::Pace::Fixed60;
     std::string mapPath;  // --map: the level instead of the data folder's Map.fmp
+    sdlkit::Scaling scaling = sdlkit::Scaling::Whole;  // --fill: Fill
 };
 
 // Fills options from argv[1..]; false with a one-line reason on a usage error.

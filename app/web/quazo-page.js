@@ -23,7 +23,7 @@
   }
 
   // What a browser must have before anything is fetched: the game is WebAssembly with SIMD, its sound
-  // is Web Audio. The SIMD probe is the smallest module that uses a v128 instruction.
+  // is Web Audio. The SIMD probe is a module of one function made of v128 instructions.
   const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
     10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
   function lacking() {
@@ -60,15 +60,16 @@
     return bytes;
   }
 
-  // The files the bar waits for, their sizes known from the build: every byte counts, once.
-  function loadWithProgress(entries) {
+  // The bar over the files the page waits for, their sizes known from the build: every byte counts,
+  // once. fetch(entry) answers the file's bytes, or null when the server has none.
+  function progressOver(entries) {
     const total = entries.reduce((sum, entry) => sum + entry.size, 0) || 1;
     let loaded = 0;
     progress.max = total;
-    return entries.map((entry) => fetchBytes(entry.url, (n) => {
+    return (entry) => fetchBytes(entry.url, (n) => {
       loaded += n;
       progress.value = Math.min(loaded, total);
-    }).catch(() => null));
+    }).catch(() => null);
   }
 
   // A script from its bytes, run as the page's own.
@@ -96,6 +97,7 @@
     node.connect(analyser);
     analyser.connect(context.destination);
     page.musicAnalyser = analyser;
+    page.synth = synth;
     await synth.loadSFont(soundFont.buffer);
     return synth;
   }
@@ -115,7 +117,7 @@
 
   // Once everything is in, the service worker keeps it for the next visit, with or without a network.
   function keepForOffline() {
-    if (!('serviceWorker' in navigator) || new URLSearchParams(location.search).has('no-worker')) return;
+    if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('quazo-sw.js').then(() => navigator.serviceWorker.ready)
       .then(() => { page.offlineReady = true; })
       .catch((e) => console.warn('no service worker:', e));
@@ -152,6 +154,9 @@
       canvas: canvas,
       audioContext: loaded.context,
       synth: loaded.synth,
+      // One chain of the synthesizer's calls for every game, so that one game's "close all" comes
+      // before the next one's "play" even while the synthesizer is still on its way.
+      quazoMusic: loaded.music,
       onQuazoEvent: onGameEvent,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
@@ -184,14 +189,17 @@
     }
     const files = window.quazoFiles;
     const context = new (window.AudioContext || window.webkitAudioContext)();
-    // The program first, so the title picture comes as soon as it is in; the data files with it.
-    const [script, wasm, ...data] = loadWithProgress([files.program.script, files.program.wasm, ...files.data]);
-    const loaded = { context, synth: null };
-    loaded.data = Promise.all(data).then((bytes) => {
+    // The program first, with the whole link to itself, so the title picture comes as soon as it can;
+    // the data files follow while it compiles and shows the title.
+    const fetchCounted = progressOver([files.program.script, files.program.wasm, ...files.data]);
+    const program = Promise.all([fetchCounted(files.program.script), fetchCounted(files.program.wasm)]);
+    const loaded = { context, synth: null, music: { chain: Promise.resolve(), plays: 0 } };
+    loaded.data = program.then(() => Promise.all(files.data.map(fetchCounted))).then((bytes) => {
+      loaded.dataIn = true;
       page.missing = files.data.filter((entry, i) => !bytes[i]).map((entry) => entry.name);
       return new Map(files.data.map((entry, i) => [entry.name, bytes[i]]));
     });
-    const [scriptBytes, wasmBytes] = await Promise.all([script, wasm]);
+    const [scriptBytes, wasmBytes] = await program;
     if (!scriptBytes || !wasmBytes) throw new Error('the program is missing on the server');
     await runScript(scriptBytes);
     loaded.program = await WebAssembly.compile(wasmBytes);
@@ -220,6 +228,7 @@
       page.phase = 'starting';
       page.clickedAt = performance.now();
       context.resume();
+      if (!loaded.dataIn) say('Loading the data files\u2026');
       await putData(game, loaded);
       game.callMain(mainArguments());
     };

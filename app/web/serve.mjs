@@ -149,6 +149,16 @@ async function serve(request, response) {
     answer(request, response, 500, 'cannot read the file\n');
     return;
   }
+  try {
+    send(request, response, path, file, encoded);
+  } catch (e) {
+    await file.handle.close().catch(() => {});
+    throw e;
+  }
+}
+
+// The answer from an open file; the descriptor is closed here or by the stream that sends it.
+function send(request, response, path, file, encoded) {
   const { handle, info } = file;
   const tag = entityTag(info, encoded);
   const headers = {
@@ -162,7 +172,7 @@ async function serve(request, response) {
     'Cross-Origin-Embedder-Policy': 'require-corp',
   };
   if (unchanged(request, tag, info.mtimeMs)) {
-    await handle.close();
+    handle.close().catch(() => {});
     if (config.log) console.log(`${request.method} ${request.url} 304`);
     response.writeHead(304, headers).end();
     return;
@@ -171,7 +181,7 @@ async function serve(request, response) {
   if (encoded) headers['Content-Encoding'] = 'gzip';
   response.writeHead(200, { ...headers, 'Content-Type': file.type, 'Content-Length': info.size });
   if (request.method === 'HEAD' || info.size === 0) {
-    await handle.close();
+    handle.close().catch(() => {});
     response.end();
     return;
   }

@@ -1,15 +1,19 @@
 // app/web/web_probe.cpp -- what the browser tests read of the running game: the frame counter, the
-// hero and camera, the display mode, and a frame timer. Only the tests' build of the page program
-// (quazo_probed) has these; the shipped quazo.wasm answers only what the page calls.
+// hero and camera, the display mode, a frame timer, and the copy routine checked against the plain
+// one. Only the tests' build of the page program (quazo_probed) has these; the shipped quazo.wasm
+// answers only what the page calls.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "actors/hero.h"
 #include "app/shell.h"
 #include "app/web/web_main.h"
 #include "game/game.h"
+#include "kit/soft/blit.h"
+#include "kit/soft/chunk_copy.h"
 
 extern "C" {
 
@@ -45,5 +49,47 @@ EMSCRIPTEN_KEEPALIVE double quazo_bench(int count) {
 }
 
 EMSCRIPTEN_KEEPALIVE double quazo_bench_mean() { return g_benchMean; }
+
+// The chunk copy this build runs, which must be wasm-simd (else -1), checked against the plain copy
+// on chunk lists of every pixel size and on the map's 16-pixel cells: the bytes that differ, 0 when
+// the two agree. The native tests check the other paths so.
+EMSCRIPTEN_KEEPALIVE int quazo_copy_path_mismatches() {
+    if (soft::chunkPath() != soft::ChunkPath::WasmSimd) return -1;
+    const soft::ChunkCopies& fast = soft::chunkCopies();
+    const soft::ChunkCopies& plain = *soft::plainChunkCopies();
+    uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    int differing = 0;
+    for (int bytesPerPixel : {1, 2, 4}) {
+        const uint32_t key = bytesPerPixel == 1 ? 0x5Au : bytesPerPixel == 2 ? 0xF81Fu : 0x00FF00FFu;
+        const int32_t pitch = 256;
+        std::vector<uint8_t> source(static_cast<size_t>(pitch) * 16);
+        for (size_t at = 0; at + bytesPerPixel <= source.size(); at += static_cast<size_t>(bytesPerPixel))
+            soft::writePixel(&source[at], bytesPerPixel, next() % 2 ? key : next());
+        std::vector<uint8_t> a(source.size());
+        for (uint8_t& byte : a) byte = static_cast<uint8_t>(next() >> 16);
+        std::vector<uint8_t> b = a;
+        const int chunkPixels = soft::ChunkBytes / bytesPerPixel;
+        std::vector<uint16_t> chunks;
+        for (int row = 0; row < 16; ++row)
+            for (int x = row % 5; (x + chunkPixels) * bytesPerPixel <= pitch; x += chunkPixels - 1) {
+                chunks.push_back(static_cast<uint16_t>(row));
+                chunks.push_back(static_cast<uint16_t>(x));
+            }
+        auto list = [bytesPerPixel](const soft::ChunkCopies& copies) {
+            return bytesPerPixel == 1 ? copies.chunks8 : bytesPerPixel == 2 ? copies.chunks16 : copies.chunks32;
+        };
+        list(fast)({a.data(), pitch}, source.data(), pitch, chunks.data(), chunks.size() / 2, key);
+        list(plain)({b.data(), pitch}, source.data(), pitch, chunks.data(), chunks.size() / 2, key);
+        if (bytesPerPixel > 1) {
+            const soft::CellRowsCopy fastCells = bytesPerPixel == 2 ? fast.cells16 : fast.cells32;
+            const soft::CellRowsCopy plainCells = bytesPerPixel == 2 ? plain.cells16 : plain.cells32;
+            fastCells({a.data() + 4, pitch}, {source.data(), pitch}, 16, key);
+            plainCells({b.data() + 4, pitch}, {source.data(), pitch}, 16, key);
+        }
+        for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    }
+    return differing;
+}
 
 }  // extern "C"

@@ -32,6 +32,7 @@ struct Device {
 namespace {
 
 sdlkit::Pace pace = sdlkit::Pace::Fixed60;
+sdlkit::Scaling scaling = sdlkit::Scaling::Whole;
 
 void dropTexture(Device& device) {
     if (device.texture != nullptr) SDL_DestroyTexture(device.texture);
@@ -69,9 +70,11 @@ bool prepare(Device& device, WindowHandle window, int width, int height, bool fu
         device.renderer = SDL_GetRenderer(device.window);
         if (device.renderer == nullptr) return fail(device, "SDL_CreateRenderer");
     }
-    // Letterboxed, aspect kept, in the window as in full screen.
+    // Letterboxed, aspect kept, in the window as in full screen; by whole factors unless asked to fill.
     if (SDL_RenderSetLogicalSize(device.renderer, width, height) != 0)
         return fail(device, "SDL_RenderSetLogicalSize");
+    if (SDL_RenderSetIntegerScale(device.renderer, scaling == sdlkit::Scaling::Whole ? SDL_TRUE : SDL_FALSE) != 0)
+        return fail(device, "SDL_RenderSetIntegerScale");
     device.width = width;
     device.height = height;
     device.hold.restart();
@@ -158,8 +161,9 @@ KitResult show(Device& device, Surface& backBuffer, const PaletteEntry* palette)
 }  // namespace
 
 Device* create() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        sdlkit::reportError(nullptr, std::string("SDL Error SDL_InitSubSystem: ") + SDL_GetError());
+    std::string why;
+    if (!sdlkit::startVideo(why)) {
+        sdlkit::reportError(nullptr, why);
         return nullptr;
     }
     return new Device;
@@ -227,5 +231,7 @@ KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palet
 namespace sdlkit {
 
 void setPace(Pace wanted) { softdisplay::pace = wanted; }
+
+void setScaling(Scaling wanted) { softdisplay::scaling = wanted; }
 
 }  // namespace sdlkit

@@ -12,10 +12,20 @@ namespace sdlkit {
 
 constexpr const char* IconName = "APPICON";
 
-// Starts SDL's video and makes the main window: scale times width x height, resizable down to
-// width x height, titled `title`, with the icon of the "APPICON" resource when it can be read, and
-// its renderer (vertical sync where the system offers it), not yet shown. Null on failure, after the
-// failure was reported.
+// Starts SDL's video on a real display. SDL's drivers that show nothing (offscreen, dummy) are taken
+// only when SDL_VIDEODRIVER names them; otherwise, and when no driver starts, false with the reason
+// ("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"). Each success is one SDL video user.
+// The entry point calls it first, so that a start without a display fails naming why.
+bool startVideo(std::string& why);
+
+// The largest whole factor up to `asked` (at least 1) at which width x height fits the usable area.
+int fittingScale(int asked, int width, int height, int usableWidth, int usableHeight);
+
+// Starts SDL's video (startVideo) and makes the main window: scale times width x height, or the
+// largest factor that fits the screen's usable area (said with kit::notice), placed on that area,
+// resizable down to width x height, titled `title`, with the icon of the "APPICON" resource when it
+// can be read, and its renderer (vertical sync where the system offers it), not yet shown. Null on
+// failure, after the failure was reported.
 SDL_Window* createMainWindow(const char* title, int width, int height, int scale = 1);
 // Shows and raises the window, so that it takes the input focus where a window manager allows.
 void showMainWindow(SDL_Window* window);
@@ -37,6 +47,12 @@ void reportError(SDL_Window* owner, const std::string& text);
 enum class Pace { Fixed60, Display };
 // Fixed60 until told otherwise; the entry point sets it from the command line before the game starts.
 void setPace(Pace pace);
+
+// How the picture fills a window or screen larger than itself. Whole: the largest whole factor that
+// fits, centred on black, so every source pixel is a square of the same size. Fill: as large as fits
+// with the aspect kept, by fractional factors. Whole until told otherwise; set like the pace.
+enum class Scaling { Whole, Fill };
+void setScaling(Scaling scaling);
 
 // A pad plugged in or pulled out (SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMOVED) while the
 // game runs: it is opened or closed for the keyboard state. Other events are ignored. Called by the

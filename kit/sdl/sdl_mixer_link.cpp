@@ -10,12 +10,14 @@ namespace sdlkit {
 
 namespace {
 int users = 0;
-bool toldSilent = false;
+// Why the output could not be opened; once it failed it is not tried again. The sound device and the
+// music both ask, and each try is another round of the audio libraries' complaints on standard error.
+bool failed = false;
+std::string failure;
 
-// The sound device and the music both ask; a machine without sound hears about it once.
-void tellSilentOnce(const std::string& why) {
-    if (toldSilent) return;
-    toldSilent = true;
+void fail(const std::string& why) {
+    failed = true;
+    failure = why;
     kit::notice("no audio device (" + why + "); the game runs silent");
 }
 }  // namespace
@@ -25,16 +27,20 @@ bool acquireMixer(std::string& why) {
         ++users;
         return true;
     }
+    if (failed) {
+        why = failure;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = SDL_GetError();
-        tellSilentOnce(why);
+        fail(why);
         return false;
     }
     // Small chunks keep a shot close to its key press.
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         why = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        tellSilentOnce(why);
+        fail(why);
         return false;
     }
     users = 1;

@@ -14,7 +14,8 @@ constexpr int EffectsVolume = 20;
 constexpr int MusicVolume = 24;
 
 // Opens SDL's audio and the mixer, or counts one more user of them. False with the reason on failure;
-// the first failure tells the player, once, that the game runs silent.
+// the first failure tells the player, once, that the game runs silent, and later calls answer with
+// the same reason without trying the device again.
 bool acquireMixer(std::string& why);
 // One user fewer; the mixer and SDL's audio close with the last.
 void releaseMixer();

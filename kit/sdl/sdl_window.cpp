@@ -1,10 +1,15 @@
 // kit/sdl/sdl_window.cpp -- the main window of the SDL build: title, icon, full-screen state, error box.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "kit/report.h"
 #include "kit/resources.h"
 #include "kit/sdl/sdl_kit.h"
 
@@ -42,23 +47,131 @@ void setIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Whether SDL's comma-separated list of drivers names this one.
+bool namedIn(const char* list, const char* driver) {
+    if (list == nullptr || driver == nullptr) return false;
+    const size_t length = std::strlen(driver);
+    for (const char* at = list; *at != '\0';) {
+        const char* end = std::strchr(at, ',');
+        const size_t size = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (size == length && SDL_strncasecmp(at, driver, length) == 0) return true;
+        if (end == nullptr) break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Why no window can be had: what the environment names, or that it names nothing.
+std::string noDisplayReason() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX11 = x11 != nullptr && *x11 != '\0';
+    const bool hasWayland = wayland != nullptr && *wayland != '\0';
+    if (!hasX11 && !hasWayland) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    std::string named;
+    if (hasWayland) named = std::string("WAYLAND_DISPLAY '") + wayland + "'";
+    if (hasX11) named += std::string(named.empty() ? "" : " or ") + "DISPLAY '" + x11 + "'";
+    return "no display (" + named + " cannot be opened)";
+}
+
+// The usable part of the display a centred window lands on; false where SDL cannot tell.
+bool usableBounds(SDL_Rect& bounds) {
+    return SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+}
+
+// Once shown, the window manager has put its frame around the window; where frame and window do not
+// fit the usable area together, the frame is centred on it (its title bar kept in reach).
+void keepOnScreen(SDL_Window* window) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) return;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // The frame's size arrives from the window manager a moment after the window is mapped; with
+    // none, nothing arrives and the window is taken as it is.
+    for (int wait = 0; wait < 25; ++wait) {
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0)
+            break;
+        top = left = bottom = right = 0;
+        SDL_Delay(10);
+        SDL_PumpEvents();
+    }
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &width, &height);
+    const SDL_Rect frame{x - left, y - top, width + left + right, height + top + bottom};
+    if (frame.x >= usable.x && frame.y >= usable.y && frame.x + frame.w <= usable.x + usable.w &&
+        frame.y + frame.h <= usable.y + usable.h)
+        return;
+    SDL_SetWindowPosition(window, usable.x + std::max(0, (usable.w - frame.w) / 2) + left,
+                          usable.y + std::max(0, (usable.h - frame.h) / 2) + top);
+}
+
 }  // namespace
 
-SDL_Window* createMainWindow(const char* title, int width, int height, int scale) {
+bool startVideo(std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        reportError(nullptr, std::string("SDL Error ") + SDL_GetError());
+        why = noDisplayReason() + ": " + SDL_GetError();
+        return false;
+    }
+    // With no display SDL settles for a driver that draws nowhere: the game would run unseen until
+    // killed. Those drivers serve tests and only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool unseen =
+        driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (unseen && !namedIn(SDL_GetHint(SDL_HINT_VIDEODRIVER), driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = noDisplayReason();
+        return false;
+    }
+    return true;
+}
+
+int fittingScale(int asked, int width, int height, int usableWidth, int usableHeight) {
+    if (asked < 1) asked = 1;
+    if (width <= 0 || height <= 0 || usableWidth <= 0 || usableHeight <= 0) return asked;
+    int scale = asked;
+    while (scale > 1 && (int64_t(width) * scale > usableWidth || int64_t(height) * scale > usableHeight)) --scale;
+    return scale;
+}
+
+SDL_Window* createMainWindow(const char* title, int width, int height, int scale) {
+    std::string why;
+    if (!startVideo(why)) {
+        reportError(nullptr, why);
         return nullptr;
     }
     if (scale < 1) scale = 1;
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                                          height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    // A window larger than the screen would put its title bar out of reach: the largest factor
+    // that fits, said once, and the window placed on the screen's usable part.
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable{};
+    if (usableBounds(usable)) {
+        const int fitting = fittingScale(scale, width, height, usable.w, usable.h);
+        if (fitting != scale) {
+            const std::string picture = std::to_string(width) + " x " + std::to_string(height);
+            kit::notice("a window " + std::to_string(scale) + " times " + picture + " does not fit the screen (" +
+                        std::to_string(usable.w) + " x " + std::to_string(usable.h) + " usable); it opens at " +
+                        std::to_string(fitting) + " times " + picture);
+        }
+        scale = fitting;
+        x = usable.x + std::max(0, (usable.w - width * scale) / 2);
+        y = usable.y + std::max(0, (usable.h - height * scale) / 2);
+    }
+    SDL_Window* window =
+        SDL_CreateWindow(title, x, y, width * scale, height * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         reportError(nullptr, std::string("SDL Error ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // Larger, never smaller than the picture: the renderer scales it up with the aspect kept.
-    SDL_SetWindowMinimumSize(window, width, height);
     SDL_SetWindowData(window, WindowedPlaceKey, new WindowedPlace);
     setIcon(window);
     // The renderer is made now, before the window is shown: SDL makes the window anew when the
@@ -66,12 +179,16 @@ SDL_Window* createMainWindow(const char* title, int width, int height, int scale
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC) == nullptr)
         SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // Larger, never smaller than the picture. Set after the renderer: a window SDL made anew for it
+    // has lost the size hints of the first (X11 and Wayland alike).
+    SDL_SetWindowMinimumSize(window, width, height);
     return window;
 }
 
 void showMainWindow(SDL_Window* window) {
     if (window == nullptr) return;
     SDL_ShowWindow(window);
+    keepOnScreen(window);
     SDL_RaiseWindow(window);
 }
 

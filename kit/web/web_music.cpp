@@ -12,8 +12,9 @@
 
 // Module.synth is the synthesizer, or a promise of it: the page starts the game before the SoundFont is
 // in, and the tune then begins when it arrives (a promise that answers null has no tune to play). The
-// calls answer promises too; they are chained so a "close all" right after a "play" still stops what
-// that play started.
+// calls answer promises too; they are chained (Module.quazoMusic, which the page may share between
+// the games it plays one after the other) so a "close all" right after a "play" still stops what that
+// play started, and never what a later play starts.
 EM_JS(int, quazo_synth_ready, (), { return Module['synth'] ? 1 : 0; });
 
 EM_JS(void, quazo_synth_play, (const uint8_t* data, int size), {

@@ -4,9 +4,8 @@
 
 #include <dinput.h>
 
-#include <cstring>
-
 #include "kit/input.h"
+#include "kit/reacquire.h"
 
 struct InputDevice::Impl {
     IDirectInputA* directInput = nullptr;
@@ -19,14 +18,8 @@ struct InputDevice::Impl {
 
 namespace {
 
-// One attempt, then up to 50 retries.
-constexpr int AcquireAttempts = 51;
-
 bool acquire(IDirectInputDeviceA* device) {
-    for (int attempt = 0; attempt < AcquireAttempts; ++attempt) {
-        if (SUCCEEDED(device->Acquire())) return true;
-    }
-    return false;
+    return kit::acquireWithRetries([device] { return SUCCEEDED(device->Acquire()); });
 }
 
 template <typename T>
@@ -134,7 +127,8 @@ void InputDevice::refresh() {
     if (!impl.keyboard) return;
     if (SUCCEEDED(impl.keyboard->GetDeviceState(sizeof impl.keys, impl.keys))) return;
     // Focus lost or the device taken: every key reads as released once it is ours again.
-    if (acquire(impl.keyboard)) std::memset(impl.keys, 0, sizeof impl.keys);
+    IDirectInputDeviceA* keyboard = impl.keyboard;
+    kit::recoverKeyboard(impl.keys, [keyboard] { return SUCCEEDED(keyboard->Acquire()); });
 }
 
 uint8_t InputDevice::keyState(uint16_t scanCode) const { return scanCode < 256 ? impl_->keys[scanCode] : 0; }

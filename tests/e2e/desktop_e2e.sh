@@ -10,6 +10,7 @@ BIN=$PWD
 CASE=${1:?usage: desktop_e2e.sh CASE BUILD_DIR}
 BUILD=${2:-$BIN/..}
 CASE_KIND=desktop
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=x_case.sh
 . "$(dirname "$0")/x_case.sh"
 PROBE=$BIN/quazo-e2e-probe
@@ -146,6 +147,10 @@ case_no_audio_device_runs_silent() {
     poll 10 has_said "no audio device"
     said_once "no audio device"
     [ "$(said "Error")" = 0 ] || fail "an error was reported for the missing device"
+    # The device is tried once: a second try repeats the audio library's complaints word for word.
+    local repeated
+    repeated=$(grep '^ALSA lib' "$ERRORS" | sort | uniq -d)
+    [ -z "$repeated" ] || fail "the audio device was opened more than once: $repeated"
     escape_ends_with_zero
 }
 
@@ -210,6 +215,141 @@ case_window_keeps_its_place() {
     escape_ends_with_zero
 }
 
+# No display: a failed start that says why, not a game running where no one sees it.
+case_no_display_fails_naming_why() {
+    prepare_folder
+    (cd "$WORK" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$GAME_DIR/quazo" 2>"$ERRORS") &
+    GAME_PID=$!
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE without a display, not 1"
+    said_once "quazo: cannot start: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+}
+
+# The window manager reads the minimum from the window's size hints; SDL makes the X window anew for
+# its renderer, and the hints must be on the window that is shown.
+minimum_in_hints() {
+    xprop -id "$WID" WM_NORMAL_HINTS 2>/dev/null | grep -q 'program specified minimum size: 640 by 480'
+}
+
+case_minimum_size_holds() {
+    start_x 1280x1024x24
+    start_window_manager
+    prepare_folder
+    start_game "$GAME_DIR/quazo"
+    wait_window
+    poll 10 minimum_in_hints || fail "no 640 x 480 minimum in WM_NORMAL_HINTS: $(xprop -id "$WID" WM_NORMAL_HINTS)"
+    xdotool windowsize "$WID" 320 240 2>/dev/null
+    sleep 0.5
+    geometry_is 640x480 || fail "the window was made smaller than the picture: $(geometry)"
+    xdotool key alt+Return
+    poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
+    xdotool key alt+Return
+    poll 10 geometry_is 640x480 || fail "back from full screen the window is $(geometry)"
+    minimum_in_hints || fail "after full screen WM_NORMAL_HINTS has no minimum"
+    xdotool windowsize "$WID" 400 300 2>/dev/null
+    sleep 0.5
+    geometry_is 640x480 || fail "after full screen the window was made smaller: $(geometry)"
+    escape_ends_with_zero
+}
+
+case_scale_fits_the_screen() {
+    start_x 1280x1024x24
+    start_window_manager
+    prepare_folder
+    start_game "$GAME_DIR/quazo" -- --scale 3
+    wait_window
+    poll 10 geometry_is 1280x960 || fail "--scale 3 on 1280 x 1024 gives a window of $(geometry), not 1280x960"
+    local too_large="quazo: a window 3 times 640 x 480 does not fit the screen (1280 x 1024 usable);"
+    said_once "$too_large it opens at 2 times 640 x 480"
+    # Placed on the screen with its frame: the title bar in reach, the picture whole.
+    local x y left right top bottom
+    x=$(xwininfo -id "$WID" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$WID" | sed -n 's/.*Absolute upper-left Y: *//p')
+    IFS=', ' read -r left right top bottom <<<"$(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= //')"
+    note "window at ($x, $y), frame $left $right $top $bottom"
+    ((x - left >= -left && x + 1280 <= 1280 + right && y - top >= 0 && y + 960 + bottom <= 1024)) ||
+        fail "the window at ($x, $y) leaves the screen"
+    escape_ends_with_zero
+}
+
+# ---- the picture in a larger window or screen --------------------------------------------------------
+
+# The replay's frame 60 (the level's start, as after Alt+Enter), as raw RGB enlarged FACTOR times.
+replay_enlarged() {
+    "$BIN/quazo-replay" --data "$GAME_DIR" --frames 60 --shot "$WORK/replay.png" >/dev/null ||
+        fail "quazo-replay failed"
+    convert "$WORK/replay.png" -scale "$((100 * $1))%" -depth 8 "rgb:$WORK/replay$1.rgb" ||
+        fail "cannot enlarge the replay's frame"
+}
+
+# picture_is WINDOW_SIZE FACTOR LEFT TOP: the window, of WINDOW_SIZE, shows at (LEFT, TOP) the replay's
+# frame enlarged FACTOR times (at least 80 % of its pixels, 90 % at the hero, which stands still at
+# (160, 160)), and is black around it.
+MATCH=0
+picture_is() {
+    local factor=$2 left=$3 top=$4 width=$((640 * $2)) height=$((480 * $2)) size
+    import -window "$WID" "$WORK/window.png" 2>/dev/null || return 1
+    size=$(identify -format '%wx%h' "$WORK/window.png") || return 1
+    [ "$size" = "$1" ] || { MATCH="a picture of $size"; return 1; }
+    convert "$WORK/window.png" -crop "${width}x${height}+$left+$top" +repage -depth 8 "rgb:$WORK/picture.rgb" ||
+        return 1
+    MATCH=$("$PROBE" match "$WORK/replay$factor.rgb" "$WORK/picture.rgb" "$width" "$height" 8) || return 1
+    local hero
+    hero=$("$PROBE" match "$WORK/replay$factor.rgb" "$WORK/picture.rgb" "$width" "$height" 8 $((160 * factor)) \
+        $((160 * factor)) $((208 * factor)) $((208 * factor))) || return 1
+    awk -v m="$MATCH" -v h="$hero" 'BEGIN { exit !(m >= 0.8 && h >= 0.9) }' || return 1
+    # Black around: the window less the picture's rectangle.
+    local lit
+    lit=$(convert "$WORK/window.png" -fill black \
+        -draw "rectangle $left,$top $((left + width - 1)),$((top + height - 1))" \
+        -format '%[fx:maxima.r+maxima.g+maxima.b]' info:) || return 1
+    [ "$lit" = 0 ] || { MATCH="$MATCH, border not black"; return 1; }
+}
+
+case_whole_scale_full_screen_and_resized() {
+    start_x 1920x1080x24
+    start_window_manager
+    prepare_folder
+    replay_enlarged 2
+    start_game "$GAME_DIR/quazo"
+    wait_window
+    xdotool windowsize --sync "$WID" 1400 1000 2>/dev/null
+    poll 10 geometry_is 1400x1000 || fail "the window cannot be made 1400 x 1000 ($(geometry))"
+    poll 20 picture_is 1400x1000 2 60 20 ||
+        fail "a 1400 x 1000 window does not show the frame enlarged twice at (60, 20) (match $MATCH)"
+    note "1400 x 1000 window: twice as large, centred (match $MATCH)"
+    xdotool key alt+Return
+    poll 10 geometry_is 1920x1080 || fail "Alt+Enter did not fill the display (window $(geometry))"
+    # 1920 x 1080 holds the picture twice, with 320 columns and 60 rows of black on each side.
+    poll 20 picture_is 1920x1080 2 320 60 ||
+        fail "full screen does not show the frame enlarged twice at (320, 60) (match $MATCH)"
+    note "full screen: the replay's frame twice as large, centred (match $MATCH)"
+    escape_ends_with_zero
+}
+
+# --fill: the whole height of the screen, 2.25 times, as before whole factors were the default.
+fills_the_height() {
+    import -window "$WID" "$WORK/window.png" 2>/dev/null || return 1
+    convert "$WORK/window.png" -crop 1440x1080+240+0 +repage -sample 640x480! -depth 8 "rgb:$WORK/picture.rgb" ||
+        return 1
+    MATCH=$("$PROBE" match "$WORK/replay1.rgb" "$WORK/picture.rgb" 640 480 8) || return 1
+    awk -v m="$MATCH" 'BEGIN { exit !(m >= 0.8) }'
+}
+
+case_fill_scales_by_fractions() {
+    start_x 1920x1080x24
+    start_window_manager
+    prepare_folder
+    replay_enlarged 1
+    start_game "$GAME_DIR/quazo" -- --fill
+    wait_window
+    xdotool key alt+Return
+    poll 10 geometry_is 1920x1080 || fail "Alt+Enter did not fill the display (window $(geometry))"
+    poll 20 fills_the_height || fail "--fill does not fill the screen's height (match $MATCH)"
+    note "--fill: 1440 x 1080 in the middle (match $MATCH)"
+    escape_ends_with_zero
+}
+
 # ---- the install and the package --------------------------------------------------------------------
 
 case_install_lays_out_the_desktop_game() {
@@ -223,13 +363,44 @@ case_install_lays_out_the_desktop_game() {
     for file in $DATA_FILES; do
         cmp -s "$BIN/$file" "$prefix/share/quazo/$file" || fail "share/quazo/$file is not the built $file"
     done
+    local small=$prefix/share/icons/hicolor/32x32/apps/quazo.png differing
     for size in 32 64 128 256; do
         file=$prefix/share/icons/hicolor/${size}x${size}/apps/quazo.png
         # The PNG header's width and height, big-endian at bytes 16 and 20.
         [ "$(od -An -j16 -N8 --endian=big -tu4 "$file" 2>/dev/null | tr -s ' ')" = " $size $size" ] ||
             fail "the ${size}x${size} icon is missing or of another size"
+        ((size == 32)) && continue
+        # Drawn at its size: not the 32-pixel icon with each pixel made a square.
+        differing=$(convert "$small" -filter point -resize "${size}x${size}" png:- |
+            compare -metric AE - "$file" null: 2>&1)
+        ((${differing%% *} > size * size / 50)) || fail "the ${size}x${size} icon is the 32-pixel one enlarged"
     done
+    [ -f "$prefix/share/metainfo/org.example.quazo.metainfo.xml" ] || fail "the install has no AppStream metainfo"
     stripped_and_playable "$prefix/bin"
+}
+
+# What software centres read: valid AppStream metainfo, with what they show (description,
+# screenshots, licence, content rating) and the desktop entry it names.
+case_metainfo_validates() {
+    need cmake appstreamcli
+    local prefix=$WORK/prefix metainfo tag
+    cmake --install "$BUILD" --prefix "$prefix" --component quazo >/dev/null || fail "cmake --install failed"
+    metainfo=$prefix/share/metainfo/org.example.quazo.metainfo.xml
+    [ -f "$metainfo" ] || fail "no share/metainfo/org.example.quazo.metainfo.xml"
+    appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/validate.log" 2>&1 ||
+        fail "appstreamcli validate: $(cat "$WORK/validate.log")"
+    for tag in '<description>' '<screenshot type="default">' '<project_license>MIT</project_license>' \
+        '<content_rating type="oars-1.1">' '<launchable type="desktop-id">quazo.desktop</launchable>' \
+        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'"'; do
+        grep -qF "$tag" "$metainfo" || fail "the metainfo has no $tag"
+    done
+    [ -f "$prefix/share/applications/quazo.desktop" ] || fail "the desktop entry the metainfo names is not installed"
+    # The screenshots are the documentation's own pictures.
+    local shot
+    for shot in $(sed -n 's|.*<image[^>]*>[^<]*/\(docs/images/[^<]*\)</image>.*|\1|p' "$metainfo"); do
+        [ -f "$SOURCE/$shot" ] || fail "the screenshot $shot is not in the documentation"
+    done
+    note "$(cat "$WORK/validate.log")"
 }
 
 # stripped_and_playable FOLDER: both programs there are stripped, and quazo opens its window with
@@ -278,11 +449,20 @@ case_deb_installs_and_runs() {
 case_lintian_finds_no_error() {
     need lintian
     make_package
-    lintian --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
+    lintian -I --fail-on error --tag-display-limit 0 "$DEB" >"$WORK/lintian.log" 2>&1
     local status=$?
-    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings"
+    note "lintian: $(grep -c '^[EW]:' "$WORK/lintian.log") errors and warnings," \
+        "$(grep -c '^I:' "$WORK/lintian.log") notes"
     sed 's/^/  /' "$WORK/lintian.log"
     ((status == 0)) || fail "lintian reports errors"
+    # Stripped as Debian strips its own programs; and where the build took Debian's hardening flags
+    # (the release build), built as Debian builds them.
+    ! grep -E ' binary-has-unneeded-section' "$WORK/lintian.log" || fail "lintian finds unneeded sections"
+    if [ -n "${QUAZO_HARDENED:-}" ]; then
+        ! grep -E ' hardening-[a-z-]+' "$WORK/lintian.log" || fail "lintian finds the programs built without hardening"
+    else
+        note "a build without Debian's hardening flags (the release build has them): hardening not checked"
+    fi
 }
 
 declare -F "case_$CASE" >/dev/null || fail "no such case"

@@ -77,10 +77,16 @@ shows_scene() {
     awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
 }
 
-# The same for a full-screen window, sampled back down to 640 x 480.
+# The same for a full-screen window: the picture at the largest whole factor that fits, centred,
+# sampled back down to 640 x 480.
 shows_scaled_scene() {
     import -window "$WID" "$WORK/full.png" 2>/dev/null || return 1
-    convert "$WORK/full.png" -sample 640x480! -depth 8 "rgb:$WORK/window.rgb" || return 1
+    local width height factor
+    read -r width height <<<"$(identify -format '%w %h' "$WORK/full.png")" || return 1
+    factor=$((width / 640 < height / 480 ? width / 640 : height / 480))
+    ((factor >= 1)) || return 1
+    convert "$WORK/full.png" -crop "$((640 * factor))x$((480 * factor))+$(((width - 640 * factor) / 2))+$(((height - 480 * factor) / 2))" \
+        +repage -sample 640x480! -depth 8 "rgb:$WORK/window.rgb" || return 1
     MATCH=$("$PROBE" match "$WORK/replay.rgb" "$WORK/window.rgb" 640 480 8) || return 1
     awk -v m="$MATCH" -v min="$1" 'BEGIN { exit !(m >= min) }'
 }
@@ -236,7 +242,8 @@ case_alt_enter_twice() {
     poll 20 shows_scene 0.80 || fail "no map shown (match $MATCH)"
     xdotool key alt+Return
     poll 10 geometry_is 1024x768 || fail "Alt+Enter did not fill the display (window $(geometry))"
-    # Full screen shows the scene started over, scaled with sharp pixels, in 16-bit colours.
+    # Full screen shows the scene started over, at the largest whole factor (1 on 1024 x 768),
+    # centred, in 16-bit colours.
     poll 20 shows_scaled_scene 0.70 || fail "full screen does not show the map (match $MATCH)"
     note "full screen match with the replay's picture: $MATCH"
     xdotool key alt+Return
@@ -401,6 +408,23 @@ case_map_reloads_on_save() {
     ((SHOWN_MS <= 1000)) || fail "without the focus the save was shown after $SHOWN_MS ms"
     xdotool windowfocus "$WID"
     escape_ends_with_zero
+}
+
+# A Tiled map that import refuses is a failed start with import's message, in the box and on
+# standard error.
+case_map_refused_at_start() {
+    prepare_folder
+    mkdir -p "$WORK/level"
+    cp "$SOURCE/tests/map/fixtures/meadow/meadow.tsx" "$SOURCE/tests/map/fixtures/meadow/meadow.png" "$WORK/level/"
+    level_map 1 | head -c 300 >"$WORK/level/level.tmx"
+    start_game quazo --map "$WORK/level/level.tmx"
+    poll 30 find_box || fail "no message box for a refused map"
+    xdotool windowfocus --sync "$BOX" 2>/dev/null
+    xdotool key --window "$BOX" Return 2>/dev/null || xdotool key Return
+    wait_exit 20
+    [ "$EXIT_CODE" -eq 1 ] || fail "exit code $EXIT_CODE for a refused map, not 1"
+    grep -q "cannot start: .*level.tmx.*malformed XML" "$WORK/stderr.txt" || fail "import's message is not said"
+    no_window || fail "a window is left after a refused map"
 }
 
 failure_details() { [ -f "$WORK/stderr.txt" ] && sed 's/^/  stderr: /' "$WORK/stderr.txt"; }

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Arguments,
     ::testing::Values(
         ArgumentCase{"None", {}, nullptr},
-        ArgumentCase{"All", {"--data", "d", "--frames", "9", "--keys", "k", "--trace", "t", "--shot", "3:a.png",
+        ArgumentCase{"All", {"--data", "d", "--map", "m.tmx", "--frames", "9", "--keys", "k", "--trace", "t", "--shot", "3:a.png",
                              "--shot", "b.png", "--wanderers", "0", "--depth", "8", "--switch-at", "2", "--switch-at",
                              "5", "--seed-check"},
                      nullptr},
@@ -291,6 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Its header whole, its first track cut: it started silently.
                       FailureCase{"MusicTracksCutShort", "--frames 2", "Music.Mid", 2, "'music (Music.Mid)' failed", nullptr, 24},
                       FailureCase{"KeyScriptOverItsLimit", "--keys /dev/zero", nullptr, 1, "'/dev/zero': larger than 16 MiB"},
+                      // A Tiled map that import refuses is a failed start with import's message.
+                      FailureCase{"RefusedTiledMap", "--map /nonexistent/level.tmx", nullptr, 2, "cannot open /nonexistent/level.tmx"},
                       FailureCase{"ShotIntoAMissingFolder", "--frames 5000 --shot nowhere/x.png", nullptr, 1,
                                   "cannot write the picture 'nowhere/x.png': no such folder"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -340,35 +342,45 @@ uint64_t fnv1a(const std::string& bytes) {
     return hash;
 }
 
-TEST(CrowdReplay, TwoThousandFramesGiveTheSameTraceTwice) {
+// The fault this is for shows in any stretch of the crowd's run: something read that no run sets
+// (memory, an address, the clock) makes two runs part within a few frames of a thousand wanderers
+// drawing each frame. 500 frames walk, fire, burst on walls and switch the display once.
+TEST(CrowdReplay, TwoRunsAtOnceGiveTheSameTrace) {
     // 160 x 120 cells with scattered walls, so wanderers stop and bullets end.
     MapLayout layout{160, 120, {}, {}};
     for (int y = 5; y < 120; y += 7)
         for (int x = (y * 3) % 11; x < 160; x += 11) layout.walls.push_back({x, y});
     FixtureFolder fixture(layout);
     const std::string keys =
-        "# walk east, fire, walk south-east, fire, walk back west\n"
-        "1 200 kp6\n201 400 lshift\n401 700 kp3\n701 900 lshift\n901 1400 kp4\n1401 1600 lshift kp8\n"
-        "1601 2000 lshift\n";
+        "# walk east, fire, walk south-east, fire walking north, fire\n"
+        "1 60 kp6\n61 120 lshift\n121 200 kp3\n201 260 lshift kp8\n261 500 lshift\n";
     writeFile(fixture.path() / "keys.txt", std::vector<uint8_t>(keys.begin(), keys.end()));
     const fs::path& dir = fixture.path();
-    // Both runs at once: each is a separate process with its own trace.
-    std::string command;
+    constexpr int Frames = 500;
+    // Each run a process of its own, both at once, each with its own folder for its output.
+    Outcome outcomes[2];
+    std::vector<std::thread> runs;
     for (int run = 0; run < 2; ++run) {
-        const std::string name = std::to_string(run);
-        command += std::string(QUAZO_REPLAY) + " --wanderers 1000 --data " + dir.string() + " --frames 2000 --keys " +
-                   (dir / "keys.txt").string() + " --trace " + (dir / ("trace" + name + ".jsonl")).string() +
-                   " 2>" + (dir / ("stderr" + name + ".txt")).string() + " & ";
+        const fs::path own = dir / ("run" + std::to_string(run));
+        fs::create_directory(own);
+        runs.emplace_back([&, run, own] {
+            outcomes[run] = runProgram(QUAZO_REPLAY,
+                                       "--wanderers 1000 --data " + dir.string() + " --frames " +
+                                           std::to_string(Frames) + " --switch-at 300 --keys " +
+                                           (dir / "keys.txt").string() + " --trace " + (own / "trace.jsonl").string(),
+                                       own);
+        });
     }
-    command += "wait";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (std::thread& run : runs) run.join();
     std::vector<uint64_t> hashes;
     for (int run = 0; run < 2; ++run) {
-        const std::string name = std::to_string(run);
-        EXPECT_EQ(readText(dir / ("stderr" + name + ".txt")), "");
-        const std::string text = readText(dir / ("trace" + name + ".jsonl"));
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2000);
+        SCOPED_TRACE(run);
+        EXPECT_EQ(outcomes[run].exitCode, 0) << outcomes[run].err;
+        EXPECT_EQ(outcomes[run].err, "");
+        const std::string text = readText(dir / ("run" + std::to_string(run)) / "trace.jsonl");
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), Frames);
         EXPECT_NE(text.find("\"sounds\":1"), std::string::npos) << "the script fires";
+        EXPECT_NE(text.find("[4,"), std::string::npos) << "bullets burst";
         hashes.push_back(fnv1a(text));
     }
     EXPECT_EQ(hashes[0], hashes[1]);

@@ -1,11 +1,31 @@
-// tests/kit/input_test.cpp -- the headless keyboard: the key schedule by frame and the re-acquire
-// rule after a failed read.
+// tests/kit/input_test.cpp -- the re-acquire rule both the Windows and the headless kit run, and the
+// headless keyboard: the key schedule by frame and the failed reads it replays.
 #include <gtest/gtest.h>
 
 #include "kit/input.h"
+#include "kit/reacquire.h"
 #include "kit/soft/headless/headless.h"
 
 namespace {
+
+// A device whose Acquire fails `failures` times before it succeeds: the rule tries 51 times, and only
+// a device it gets back clears the keys.
+TEST(ReacquireRule, TriesFiftyOneTimesAndClearsOnlyWhatItGetsBack) {
+    struct Case {
+        int failures;
+        int attempts;
+        bool cleared;
+    } cases[] = {{0, 1, true}, {1, 2, true}, {50, 51, true}, {51, 51, false}, {1000, 51, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        uint8_t keys[256] = {};
+        keys[KeyNumpad8] = KeyHeld;
+        int calls = 0;
+        kit::recoverKeyboard(keys, [&] { return ++calls > c.failures; });
+        EXPECT_EQ(calls, c.attempts);
+        EXPECT_EQ(keys[KeyNumpad8], c.cleared ? 0 : KeyHeld);
+    }
+}
 
 class Keyboard : public ::testing::Test {
 protected:

@@ -183,8 +183,9 @@ protected:
     }
     void TearDown() override { headless::setMidiAvailable(true); }
 
-    kittest::TempFile tune{"kit_tune_test.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                                                 'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0}};
+    const std::vector<uint8_t> tuneBytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                            'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+    kittest::TempFile tune{"kit_tune_test.mid", tuneBytes};
 };
 
 TEST_F(Music, PlaySendsThreeCommandsInOrder) {
@@ -193,13 +194,21 @@ TEST_F(Music, PlaySendsThreeCommandsInOrder) {
         EXPECT_EQ(player.play(tune.name.c_str()), 1);
         EXPECT_TRUE(headless::musicPlaying());
         EXPECT_EQ(headless::musicCommands(),
-                  (std::vector<std::string>{"close all", "open " + tune.name + " type sequencer alias MUSIC",
+                  (std::vector<std::string>{"close all", "open \"" + tune.name + "\" type sequencer alias MUSIC",
                                             "play MUSIC from 0 notify"}));
         player.stop();
         EXPECT_FALSE(headless::musicPlaying());
     }
     EXPECT_EQ(headless::musicCommands().size(), 5u) << "stop and the destructor each close all";
     EXPECT_EQ(headless::musicCommands().back(), "close all");
+}
+
+// The name went into the command unquoted, so the sequencer took "My" for the file and failed.
+TEST_F(Music, ATuneWhoseNameHasBlanksIsFound) {
+    kittest::TempFile spaced("kit my  tune.mid", tuneBytes);
+    MusicPlayer player(nullptr);
+    EXPECT_EQ(player.play(spaced.name.c_str()), 1);
+    EXPECT_TRUE(headless::musicPlaying());
 }
 
 TEST_F(Music, StopsAtTheFirstFailure) {
@@ -221,6 +230,7 @@ TEST_F(Music, StopsAtTheFirstFailure) {
         {"a track without its end", badTrack.name, true, 2},
         {"no sequencer", tune.name, false, 2},
         {"name too long for the command", longName, true, 1},
+        {"name with a double quote, which no command can carry", "kit \"tune\".mid", true, 1},
     };
     for (const Case& c : cases) {
         headless::setMidiAvailable(c.midi);

@@ -1,4 +1,4 @@
-// tests/map/map_draw_test.cpp -- the layer draws: tiling, clipping, blit order, skip rules, failures, scrolling.
+// tests/map/map_draw_test.cpp -- the layer draws: tiling, clipping, skip rules, failures, scrolling.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -44,14 +44,23 @@ CMapWriter layeredMap(int width, int height) {
 
 }  // namespace
 
-// Every pixel of the view shows the map pixel under it, at scrolls on and off the block grid.
+// Every pixel of the view shows the map pixel under it and nothing outside the view is touched, at
+// scrolls on and off the block grid. A view at (0, 0) of 64 x 48 at scroll (5, 7) has columns of 11,
+// 16, 16, 16 and 5 pixels and rows of 9, 16, 16 and 7.
 TEST(MapDraw, BothLayersShowTheMapUnderTheView) {
-    const std::pair<int, int> scrolls[] = {{0, 0}, {5, 7}, {16, 32}, {31, 1}, {10000, 10000}};
-    for (auto [sx, sy] : scrolls) {
-        DrawnMap m(layeredMap(20, 15), 8, 4, 100, 70);
+    struct Case {
+        int viewX, viewY, viewW, viewH;
+        int scrollX, scrollY;
+    } cases[] = {{8, 4, 100, 70, 0, 0},   {8, 4, 100, 70, 5, 7},       {8, 4, 100, 70, 16, 32},
+                 {8, 4, 100, 70, 31, 1},  {8, 4, 100, 70, 10000, 10000}, {0, 0, 64, 48, 5, 7},
+                 {0, 0, 64, 48, 32, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "view " << c.viewX << "," << c.viewY << " " << c.viewW << "x"
+                                          << c.viewH << " scroll " << c.scrollX << "," << c.scrollY);
+        DrawnMap m(layeredMap(20, 15), c.viewX, c.viewY, c.viewW, c.viewH);
         ASSERT_TRUE(m.loaded);
         m.target().clear(0x123456);
-        m.map.setScroll(sx, sy);
+        m.map.setScroll(c.scrollX, c.scrollY);
         ASSERT_EQ(m.map.drawBackground(m.target()), 0);
         ASSERT_EQ(m.map.drawForeground(m.target(), 0), 0);
         int scrollX = m.map.scrollX(), scrollY = m.map.scrollY();
@@ -59,87 +68,56 @@ TEST(MapDraw, BothLayersShowTheMapUnderTheView) {
         for (int y = 0; y < 240 && bad < 5; ++y) {
             for (int x = 0; x < 320 && bad < 5; ++x) {
                 uint32_t expected = 0x123456;
-                if (x >= 8 && x < 108 && y >= 4 && y < 74) {
-                    int mx = x - 8 + scrollX, my = y - 4 + scrollY;
+                if (x >= c.viewX && x < c.viewX + c.viewW && y >= c.viewY && y < c.viewY + c.viewH) {
+                    int mx = x - c.viewX + scrollX, my = y - c.viewY + scrollY;
                     int block = (mx / 16 + 3 * (my / 16)) % 8;
-                    MapRgb c = gradientColor(block, mx % 16, my % 16);
+                    MapRgb color = gradientColor(block, mx % 16, my % 16);
                     MapRgb f = foregroundColor(mx % 16, my % 16);
-                    if (block % 2 == 1 && (f.red | f.green | f.blue) != 0) c = f;
-                    expected = m.packed(c);
+                    if (block % 2 == 1 && (f.red | f.green | f.blue) != 0) color = f;
+                    expected = m.packed(color);
                 }
                 if (m.pixel(x, y) != expected) {
                     ++bad;
-                    ADD_FAILURE() << "scroll " << sx << "," << sy << " pixel " << x << "," << y << ": " << std::hex
-                                  << m.pixel(x, y) << " instead of " << expected;
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << m.pixel(x, y) << " instead of "
+                                  << expected;
                 }
             }
         }
     }
 }
 
-// The geometry and order of one layer at scroll (5, 7) over a 64 x 48 view at (0, 0): columns at
-// x 0, 11, 27, 43, 59 (the last 5 pixels wide), rows at y 0, 9, 25, 41 (the last 7 high).
-TEST(MapDraw, BlitsTheBorderClockwiseThenTheInterior) {
-    DrawnMap m(gradientMap(10, 10), 0, 0, 64, 48);
-    ASSERT_TRUE(m.loaded);
-    m.map.setScroll(5, 7);
-    softtest::startBlitLog(m.target());
-    ASSERT_EQ(m.map.drawBackground(m.target()), 0);
-    const int xs[] = {0, 11, 27, 43, 59}, ys[] = {0, 9, 25, 41};
-    std::vector<std::pair<int, int>> order = {{0, 0}};
-    for (int j = 1; j <= 3; ++j) order.push_back({0, j});
-    for (int k = 1; k <= 4; ++k) order.push_back({k, 3});
-    for (int j = 2; j >= 0; --j) order.push_back({4, j});
-    for (int k = 3; k >= 1; --k) order.push_back({k, 0});
-    for (int j = 1; j <= 2; ++j)
-        for (int k = 1; k <= 3; ++k) order.push_back({k, j});
-    const std::vector<softtest::BlitRecord>& log = softtest::blitLog(m.target());
-    ASSERT_EQ(log.size(), order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        auto [k, j] = order[i];
-        const softtest::BlitRecord& r = log[i];
-        EXPECT_EQ(r.x, xs[k]) << i;
-        EXPECT_EQ(r.y, ys[j]) << i;
-        EXPECT_EQ(r.rect.left, k == 0 ? 5 : 0) << i;
-        EXPECT_EQ(r.rect.right, k == 4 ? 5 : 16) << i;
-        EXPECT_EQ(r.rect.top, j == 0 ? 7 : 0) << i;
-        EXPECT_EQ(r.rect.bottom, j == 3 ? 7 : 16) << i;
-        EXPECT_FALSE(r.keyed);
-        EXPECT_EQ(r.source, m.map.blockAt(k, j).background) << i;
-    }
-}
-
-TEST(MapDraw, OnTheGridTheViewShowsWholeBlocks) {
-    DrawnMap m(gradientMap(10, 10), 0, 0, 64, 48);
-    ASSERT_TRUE(m.loaded);
-    m.map.setScroll(32, 16);
-    softtest::startBlitLog(m.target());
-    ASSERT_EQ(m.map.drawBackground(m.target()), 0);
-    const std::vector<softtest::BlitRecord>& log = softtest::blitLog(m.target());
-    EXPECT_EQ(log.size(), 4u * 3u);
-    for (const softtest::BlitRecord& r : log) {
-        EXPECT_EQ(r.rect.width(), 16);
-        EXPECT_EQ(r.rect.height(), 16);
-    }
-}
-
-// Only a failing interior blit ends a draw, at once, with -1.
+// Only a failing interior blit ends a draw, at once, with -1; a failing blit of a border cell (one
+// the view's edge cuts) is passed over. Whatever order the draw takes, for each point at which blits
+// start to fail.
 TEST(MapDraw, InteriorFailureEndsTheDraw) {
     DrawnMap m(gradientMap(10, 10), 0, 0, 64, 48);
     ASSERT_TRUE(m.loaded);
     m.map.setScroll(5, 7);
-    const int border = 14;
-    struct Row {
-        int successes;
-        size_t blits;
-    } rows[] = {{border + 2, border + 3}, {0, border + 1}};
-    for (const Row& row : rows) {
+    const size_t cells = 5 * 4;
+    const auto onBorder = [](const softtest::BlitRecord& r) {
+        return r.x == 0 || r.y == 0 || r.x + r.rect.width() == 64 || r.y + r.rect.height() == 48;
+    };
+    int ended = 0;
+    for (int successes = 0; successes <= static_cast<int>(cells); ++successes) {
+        SCOPED_TRACE(successes);
         softtest::startBlitLog(m.target());
-        softtest::failBlitsAfter(m.target(), row.successes);
-        EXPECT_EQ(m.map.drawBackground(m.target()), -1) << row.successes;
-        EXPECT_EQ(softtest::blitLog(m.target()).size(), row.blits) << row.successes;
-        EXPECT_NE(softtest::blitLog(m.target()).back().result, KitOk);
+        softtest::failBlitsAfter(m.target(), successes);
+        const int result = m.map.drawBackground(m.target());
+        const std::vector<softtest::BlitRecord>& log = softtest::blitLog(m.target());
+        size_t firstInteriorFailure = log.size();
+        for (size_t i = 0; i < log.size() && firstInteriorFailure == log.size(); ++i)
+            if (log[i].result != KitOk && !onBorder(log[i])) firstInteriorFailure = i;
+        if (firstInteriorFailure < log.size()) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(firstInteriorFailure + 1, log.size()) << "no blit after the failed one";
+            ++ended;
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(log.size(), cells);
+        }
     }
+    EXPECT_GT(ended, 0);
+    EXPECT_LT(ended, static_cast<int>(cells) + 1) << "some runs fail only on border cells, or not at all";
     softtest::failBlitsAfter(m.target(), -1);
     EXPECT_EQ(m.map.drawBackground(m.target()), 0);
 }

@@ -87,10 +87,11 @@ const char* const ReplayKeys =
     "701 760 kp3\n800 1000 kp1\n";
 
 // The trace of a 1000-frame replay with keys and 200 wanderers on the data in folder.
-std::string replayTrace(const std::string& folder, const TempDir& scratch, const std::string& name, int frames = 1000) {
+std::string replayTrace(const std::string& folder, const TempDir& scratch, const std::string& name, int frames = 1000,
+                        const std::string& more = "") {
     std::ofstream(scratch / "keys.txt") << ReplayKeys;
     ToolRun run = runCommand(std::string(QUAZO_REPLAY) + " --data " + folder + " --frames " + std::to_string(frames) +
-                             " --wanderers 200 --keys " + (scratch / "keys.txt") + " --trace " + (scratch / name));
+                             " --wanderers 200 --keys " + (scratch / "keys.txt") + " --trace " + (scratch / name) + more);
     EXPECT_EQ(run.code, 0) << run.out;
     return readFile(scratch / name);
 }
@@ -230,6 +231,10 @@ TEST(TiledLevel, AMapMadeInTiledImportsAndPlays) {
     };
     EXPECT_EQ(heroX(1), 164);
     EXPECT_GT(heroX(60), 164 + 16 * 10);
+
+    // --map imports the same map in memory, whatever Map.fmp the data folder holds.
+    EXPECT_TRUE(trace == replayTrace(fs::current_path().string(), dir, "meadow-map.jsonl", 300, " --map " + fixture))
+        << "--map plays another level than import makes";
 }
 
 }  // namespace

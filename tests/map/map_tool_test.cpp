@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "kit/soft/png.h"
 #include "map_fixtures.h"
 #include "support/not_a_file.h"
 #include "tool_run.h"
@@ -24,6 +25,14 @@ std::pair<int, int> pngSize(const std::string& path) {
         return int(uint8_t(b[at])) << 24 | int(uint8_t(b[at + 1])) << 16 | int(uint8_t(b[at + 2])) << 8 | int(uint8_t(b[at + 3]));
     };
     return {be(16), be(20)};
+}
+
+// A PNG's pixels as RGB bytes, or nothing.
+std::vector<uint8_t> pngPixels(const std::string& path) {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    if (!soft::readPng(path, width, height, rgb)) rgb.clear();
+    return rgb;
 }
 
 struct ToolFixture : ::testing::Test {
@@ -53,6 +62,8 @@ TEST_F(ToolFixture, InfoDescribesAGoodMap) {
     }
 }
 
+// 0 done, 1 a command line the tool does not take, 2 a command it cannot carry out, whatever the
+// command: info, render and flags answered 1 + the map's status, export and import 2.
 TEST_F(ToolFixture, ExitCodes) {
     testsupport::ScratchFolder scratch;
     const std::filesystem::path pipe = scratch.path() / "Map.fmp";
@@ -68,11 +79,11 @@ TEST_F(ToolFixture, ExitCodes) {
         int code;
         std::string says;
     } rows[] = {
-        {"info " + bad.path, 3, "status 2: form length"},
-        {"info no-such-map.fmp", 4, "no-such-map.fmp: status 3"},
+        {"info " + bad.path, 2, "status 2: form length"},
+        {"info no-such-map.fmp", 2, "no-such-map.fmp: status 3"},
         // A named pipe made the tool wait for a writer forever; a folder was misread.
-        {"info " + pipe.string(), 4, "Map.fmp: status 3: cannot open"},
-        {"render " + folder.string() + " " + picture.path, 4, "folder.fmp: status 3: cannot open"},
+        {"info " + pipe.string(), 2, "Map.fmp: status 3: cannot open"},
+        {"render " + folder.string() + " " + picture.path, 2, "folder.fmp: status 3: cannot open"},
         // Import waited on a pipe too, and called a folder larger than 256 MiB.
         {"import " + tmxPipe.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + tmxPipe.string()},
         {"import " + tmxFolder.string() + " " + (scratch.path() / "out.fmp").string(), 2, "cannot open " + tmxFolder.string()},
@@ -85,7 +96,9 @@ TEST_F(ToolFixture, ExitCodes) {
         {"flags " + good.path, 1, "flags takes"},
         {"render " + good.path + " out.jpg", 1, "render writes a .png file"},
         {"flags " + good.path + " out.PNG.txt", 1, "flags writes a .png file"},
-        {"render " + bad.path + " " + picture.path, 3, "status 2"},
+        {"render " + bad.path + " " + picture.path, 2, "status 2"},
+        {"flags " + good.path + " " + (scratch.path() / "no-folder" / "out.png").string(), 2, "cannot write"},
+        {"export " + bad.path + " " + (scratch.path() / "level.tmx").string(), 2, "status 2"},
     };
     testsupport::HangGuard guard;
     for (const Row& row : rows) {
@@ -107,7 +120,7 @@ TEST(MapTool, FlagsOfAMapTooWideSayWhy) {
     TempFile map{"tool_wide.fmp"}, picture{"tool_wide.png"};
     ASSERT_TRUE(w.writeFile(map.path));
     ToolRun run = tool("flags " + map.path + " " + picture.path);
-    EXPECT_EQ(run.code, 1) << run.out;
+    EXPECT_EQ(run.code, 2) << run.out;
     EXPECT_NE(run.out.find("16385 x 3 cells is 16385 x 3 pixels, more than the 16384"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("cannot write"), std::string::npos) << run.out;
 }
@@ -137,4 +150,40 @@ TEST_F(ToolFixture, RenderAndFlagsWritePictures) {
     run = tool("flags " + good.path + " " + picture.path);
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(pngSize(picture.path), std::make_pair(30 * 8, 20 * 8));
+}
+
+// A view narrower or lower than three blocks: the map's draw covered three blocks all the same, so a
+// smaller picture failed ("the background draw failed") or showed black strips. Now each size shows the
+// map under it, at the top-left corner of the map and where a scroll at the far corner holds it.
+TEST(MapTool, RenderBelowThreeBlocksShowsTheMapUnderTheView) {
+    const CMapWriter w = gradientMap(30, 20, 4);
+    TempFile map{"tool_small.fmp"}, small{"tool_small.png"}, large{"tool_small_large.png"};
+    ASSERT_TRUE(w.writeFile(map.path));
+    struct Case {
+        int width, height;
+        int scrollX, scrollY;
+    } cases[] = {{47, 100, 0, 0}, {16, 16, 0, 0}, {1, 1, 7, 9}, {20, 40, 5, 7}, {10, 12, 100000, 100000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.scrollX << "," << c.scrollY);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        ToolRun run = tool("render " + map.path + " " + small.path + " --size " + size + " --scroll " +
+                           std::to_string(c.scrollX) + "," + std::to_string(c.scrollY));
+        ASSERT_EQ(run.code, 0) << run.out;
+        // The same pixels cut from the whole map's picture.
+        const int x = std::min(c.scrollX, 30 * 16 - c.width), y = std::min(c.scrollY, 20 * 16 - c.height);
+        ASSERT_EQ(tool("render " + map.path + " " + large.path + " --size 480x320").code, 0);
+        const std::vector<uint8_t> got = pngPixels(small.path), whole = pngPixels(large.path);
+        ASSERT_EQ(got.size(), size_t(c.width) * c.height * 3);
+        ASSERT_EQ(whole.size(), size_t(480) * 320 * 3);
+        int bad = 0;
+        for (int row = 0; row < c.height && bad < 3; ++row)
+            for (int column = 0; column < c.width && bad < 3; ++column)
+                for (int i = 0; i < 3; ++i)
+                    if (got[(size_t(row) * c.width + column) * 3 + i] !=
+                        whole[(size_t(y + row) * 480 + x + column) * 3 + i]) {
+                        ++bad;
+                        ADD_FAILURE() << "pixel " << column << "," << row;
+                        break;
+                    }
+    }
 }

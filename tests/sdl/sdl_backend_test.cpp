@@ -15,6 +15,7 @@
 #include "kit/sdl/sdl_keymap.h"
 #include "kit/music_command.h"
 #include "kit/sdl/sdl_soundfont.h"
+#include "kit/sound.h"
 #include "kit/sound_device.h"
 #include "support/not_a_file.h"
 
@@ -305,6 +306,17 @@ TEST_F(SdlMusic, CommandsAnswerAsTheSequencerDoes) {
     }
     musicdev::sendCommand("close all", nullptr);
     EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the mixer stays open after the last close";
+}
+
+// The game's player quotes the name: unquoted, "my" was taken for the file.
+TEST_F(SdlMusic, ATuneWhoseNameHasBlanksIsFound) {
+    if (sdlkit::findSoundFont(std::getenv("SDL_SOUNDFONTS"), sdlkit::standardSoundFontPlaces()).empty())
+        GTEST_SKIP() << "no SoundFont installed";
+    fs::copy_file(folder / "tune.mid", folder / "my  tune.mid");
+    testsupport::HangGuard guard;
+    MusicPlayer player(nullptr);
+    EXPECT_EQ(player.play((folder / "my  tune.mid").string().c_str()), 1);
+    EXPECT_NE(Mix_PlayingMusic(), 0);
 }
 
 }  // namespace

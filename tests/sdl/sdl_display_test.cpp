@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "kit/pixel_format.h"
 #include "kit/screen.h"
@@ -122,19 +123,168 @@ TEST_F(SdlDisplay, BackToTheWindowItWasAfterFullScreen) {
     }
 }
 
-TEST(SdlWindow, StartsScaledAndGrowsButNeverShrinksBelowThePicture) {
+// The colour of the window's output pixel (x, y), past the logical scaling.
+void outputColour(SDL_Window* window, int x, int y, Uint32& pixel) {
+    SDL_Renderer* renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalWidth, &logicalHeight);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    SDL_Rect at{x, y, 1, 1};
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4), 0) << SDL_GetError();
+    SDL_RenderSetLogicalSize(renderer, logicalWidth, logicalHeight);
+    pixel &= 0xFFFFFFu;
+}
+
+TEST_F(SdlDisplay, LargerWindowsScaleByWholeFactorsCentredUnlessAskedToFill) {
+    struct Case {
+        sdlkit::Scaling scaling;
+        int width;
+        int height;
+        float scale;
+        int left;  // the picture's first output column; black before it
+        int top;
+    };
+    const Case cases[] = {
+        {sdlkit::Scaling::Whole, 1400, 1000, 2.0f, 60, 20},
+        {sdlkit::Scaling::Whole, 1000, 700, 1.0f, 180, 110},
+        {sdlkit::Scaling::Whole, 640, 480, 1.0f, 0, 0},
+        {sdlkit::Scaling::Fill, 1400, 1000, 1000.0f / 480, 33, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        sdlkit::setScaling(c.scaling);
+        SDL_SetWindowSize(window, c.width, c.height);
+        delete screen;
+        screen = new Screen;
+        ASSERT_NE(screen->openWindowed(window, 640, 480), 0);
+        ASSERT_EQ(screen->backBuffer().clear(kit::packRgb(screen->pixelFormat(), 0xFF, 0xFF, 0xFF)), KitOk);
+        ASSERT_EQ(screen->present(0), KitOk);
+        float scaleX = 0;
+        float scaleY = 0;
+        SDL_RenderGetScale(SDL_GetRenderer(window), &scaleX, &scaleY);
+        EXPECT_FLOAT_EQ(scaleX, c.scale);
+        EXPECT_FLOAT_EQ(scaleY, c.scale);
+        Uint32 pixel = 0;
+        if (c.left > 0) {
+            outputColour(window, c.left - 1, c.height / 2, pixel);
+            EXPECT_EQ(pixel, 0u) << "left of the picture";
+            outputColour(window, c.width - c.left, c.height / 2, pixel);
+            EXPECT_EQ(pixel, 0u) << "right of the picture";
+        }
+        if (c.top > 0) {
+            outputColour(window, c.width / 2, c.top - 1, pixel);
+            EXPECT_EQ(pixel, 0u) << "above the picture";
+        }
+        outputColour(window, c.left + 1, c.top, pixel);
+        EXPECT_EQ(pixel, 0xFFFFFFu) << "the picture's top-left corner";
+    }
+    sdlkit::setScaling(sdlkit::Scaling::Whole);
+}
+
+TEST(SdlWindow, ScaleFitsTheUsableScreen) {
+    struct Case {
+        int asked;
+        int usableWidth;
+        int usableHeight;
+        int scale;
+    };
+    const Case cases[] = {
+        {3, 1280, 1024, 2}, {2, 1280, 960, 2}, {2, 1279, 960, 1}, {8, 3840, 2160, 4},
+        {4, 600, 400, 1},   {0, 1920, 1080, 1}, {3, 0, 0, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdlkit::fittingScale(c.asked, 640, 480, c.usableWidth, c.usableHeight), c.scale)
+            << c.asked << " on " << c.usableWidth << "x" << c.usableHeight;
+}
+
+TEST(SdlWindow, StartsAtTheLargestScaleThatFitsAndNeverShrinksBelowThePicture) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    SDL_Window* window = sdlkit::createMainWindow("Quazo", 640, 480, 2);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 960);
-    SDL_GetWindowMinimumSize(window, &width, &height);
-    EXPECT_EQ(width, 640);
-    EXPECT_EQ(height, 480);
-    sdlkit::destroyMainWindow(window);
+    struct Case {
+        int asked;
+        int width;
+        int height;
+    };
+    // The dummy display is 1024 x 768.
+    const Case cases[] = {{1, 640, 480}, {3, 640, 480}};
+    for (const Case& c : cases) {
+        SDL_Window* window = sdlkit::createMainWindow("Quazo", 640, 480, c.asked);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        EXPECT_EQ(width, c.width) << c.asked;
+        EXPECT_EQ(height, c.height) << c.asked;
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        EXPECT_GE(x, usable.x) << c.asked;
+        EXPECT_GE(y, usable.y) << c.asked;
+        SDL_GetWindowMinimumSize(window, &width, &height);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        sdlkit::destroyMainWindow(window);
+    }
+}
+
+// Sets an environment variable for one scope, and puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (had_) setenv(name_, old_.c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(SdlVideo, NoDisplayIsAFailureNamingWhyAndTheUnseenDriversServeOnlyWhenNamed) {
+    struct Case {
+        const char* driver;
+        const char* display;
+        bool starts;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"dummy", nullptr, true, ""},
+        {"offscreen", nullptr, true, ""},
+        {nullptr, nullptr, false, "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {nullptr, ":65000", false, "no display (DISPLAY ':65000' cannot be opened)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver != nullptr ? c.driver : c.display != nullptr ? c.display : "nothing");
+        ScopedEnvironment driver("SDL_VIDEODRIVER", c.driver);
+        ScopedEnvironment display("DISPLAY", c.display);
+        ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+        std::string why;
+        const bool started = sdlkit::startVideo(why);
+        const std::string current = started && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!c.starts && started) {
+            GTEST_SKIP() << "this machine has a display without X11 or Wayland: " << current;
+        }
+        EXPECT_EQ(started, c.starts) << why;
+        if (c.starts) {
+            EXPECT_EQ(current, c.driver);
+        }
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         int scale;
         sdlkit::Pace pace;
         const char* says;
+        const char* map = "";
     };
     const Case cases[] = {
         {{}, true, Request::Play, 1, sdlkit::Pace::Fixed60, ""},
@@ -36,7 +38,10 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         {{"--scale", "2x"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--scale takes"},
         {{"--scale"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--scale needs a value"},
         {{"--pace", "120"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--pace takes"},
+        {{"--fill", "--scale", "2"}, true, Request::Play, 2, sdlkit::Pace::Fixed60, ""},
         {{"--fullscreen"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "unknown option '--fullscreen'"},
+        {{"--map", "level.tmx", "--scale", "2"}, true, Request::Play, 2, sdlkit::Pace::Fixed60, "", "level.tmx"},
+        {{"--map"}, false, Request::Play, 1, sdlkit::Pace::Fixed60, "--map needs a file"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"quazo"};
@@ -50,6 +55,9 @@ TEST(SdlOptions, ReadsEachOptionAndRefusesTheRest) {
         EXPECT_EQ(options.request, c.request) << line;
         EXPECT_EQ(options.scale, c.scale) << line;
         EXPECT_EQ(options.pace, c.pace) << line;
+        EXPECT_EQ(options.mapPath, c.map) << line;
+        const bool fill = std::find(c.arguments.begin(), c.arguments.end(), std::string("--fill")) != c.arguments.end();
+        EXPECT_EQ(options.scaling, fill ? sdlkit::Scaling::Fill : sdlkit::Scaling::Whole) << line;
     }
     EXPECT_NE(sdlapp::usageText("quazo-crowd").find("usage: quazo-crowd "), std::string::npos);
 }

@@ -40,6 +40,9 @@ done
 if [ -z "${archive[$subject]:-}" ]; then
   echo "$subject: no archive given"; exit 2
 fi
+if [ ! -f "${archive[$subject]}" ]; then
+  echo "$subject: not built by this build's targets"; exit 77
+fi
 if [ -z "${may[$subject]+set}" ]; then
   echo "$subject has no place in the layering: name the libraries it may use in $0"; exit 1
 fi
@@ -53,7 +56,11 @@ defined() {
   "$nm" -g -P --defined-only "${archive[$1]}" 2>/dev/null |
     awk 'NF >= 2 && $2 != "U" && $2 != "w" && $2 != "v" { print $1 }' | LC_ALL=C sort -u
 }
-for name in "${!archive[@]}"; do defined "$name" > "$work/$name.defined"; done
+for name in "${!archive[@]}"; do
+  # What a library not built here would define is not known: say so, since a call into it would pass.
+  [ -f "${archive[$name]}" ] || echo "note: $name is not built here; calls into it are not seen"
+  defined "$name" > "$work/$name.defined"
+done
 
 # What the archive needs from outside itself (weak references need nothing).
 "$nm" -g -P -u "${archive[$subject]}" | awk 'NF >= 2 && $2 == "U" { print $1 }' | LC_ALL=C sort -u |

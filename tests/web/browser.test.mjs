@@ -1,7 +1,8 @@
 // browser.test.mjs -- the page in the system's headless Chromium: the click starts the game, the
 // canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page),
-// the sound and the tune, the display switch, a missing data file, Esc, the pace and a hidden tab (the
-// game and its sound). The touch screen's page is touch.test.mjs.
+// the copy routine against the plain one, the sound and the tune, the display switch, a missing data
+// file, Esc, the pace and a hidden tab (the game and its sound). The touch screen's page is
+// touch.test.mjs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -57,6 +58,11 @@ test('the canvas at a known frame equals the replay\'s picture of it', { skip: !
     const differing = canvas.findIndex((byte, i) => byte !== expected.rgb[i]);
     assert.equal(differing, -1, `first differing byte at ${differing}`);
   });
+
+test('the copy routine is WebAssembly SIMD and agrees with the plain copy', async (t) => {
+  const page = await playing(t);
+  assert.equal(await game(page, '_quazo_copy_path_mismatches'), 0, '-1 is another path than wasm-simd');
+});
 
 // The view follows the hero 4 pixels a frame once it nears the edge: keypad 2 to the south, the
 // right arrow (mapped onto keypad 6) to the east.

@@ -213,3 +213,23 @@ for (const { lacks, script } of lacking) {
     assert.deepEqual(server.requests.filter(isProgram), []);
   });
 }
+
+test('a game ended and played again before the tune has come plays the tune', async (t) => {
+  const browser = await withBrowser(t);
+  const server = await withServer(t);
+  const page = await browser.newPage();
+  await page.emulateNetworkConditions({ download: SlowLink.downloadThroughput, upload: SlowLink.uploadThroughput,
+    latency: SlowLink.latency });
+  await page.goto(server.url);
+  assert.equal(await clickToPlay(page), 'running');
+  await page.keyboard.press('Escape');
+  await waitForPhase(page, 'ended');
+  await page.click('#again');
+  await waitForPhase(page, 'running');
+  assert.equal(await page.evaluate(() => window.quazoPage.musicAnalyser), undefined, 'the tune was not in yet');
+  await page.waitForFunction(() => window.quazoPage.musicAnalyser, { timeout: 30000 });
+  // The first game's "close all" must not stop what the second one's "play" started.
+  await page.waitForFunction(() => window.quazoPage.game.quazoMusic.plays > 0, { timeout: 10000 });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal(await page.evaluate(() => window.quazoPage.synth.isPlayerPlaying()), true);
+});

@@ -23,14 +23,6 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-e2e.XXXXXX") || exit 1
 sound_folder "$runtime"
 sink=quazo_e2e
 
-# A failing case leaves the whole X screen beside its other files, for whoever reads the log.
-fail() {
-    log "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
-        log "the screen at the failure: $dir/failure.png"
-    exit 1
-}
-
 cleanup() {
     end_case
     rm -rf "$runtime"
@@ -53,14 +45,6 @@ start_game_on_desktop() {
     started+=($game_pid)
 }
 
-# Prints the probe's line about the main window, or nothing when it does not appear within 30 s.
-window_info() {
-    local prefix=()
-    # The game's desktop by name; a size here would change the mode the game has set.
-    [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
-    timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
-}
-
 # Polls the window on the Wine desktop until the screen is WIDTH x HEIGHT and the window has the
 # STYLE bits (30 seconds at most); leaves the last line in info. The switch changes the mode and the
 # style one after the other.
@@ -76,18 +60,7 @@ desktop_window_until_screen() {
     return 1
 }
 
-field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
-
 colours() { convert "$dir/$1.png" -format %k info:; }
-
-# With no window manager nothing gives the game's window the focus but a request; keys sent before it
-# has the focus go nowhere.
-focus_game() {
-    local window
-    window=$(xdotool search --name "^Quazo - Demo by" | head -1)
-    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
-    return 0
-}
 
 # Starts the game windowed, gives it the focus and reads where its client area is.
 start_windowed() {
@@ -111,20 +84,6 @@ alt_enter() {
     xdotool keyup Return
     sleep 0.3
     xdotool keyup Alt_L
-}
-
-# One of the hero sheet's frames, pixel for pixel, at (160, 160) of the view. A wanderer walking over
-# the hero hides it for a moment, so a few screenshots are tried.
-hero_visible() {
-    local name=$1 tolerance=${2:-0} match
-    for attempt in $(seq 15); do
-        screenshot "$name"
-        match=$(python3 "$here/sprite_match.py" "$dir/$name.png" "$dir/app/Hero.BMP" 160 160 48 48 "$tolerance")
-        log "hero frame match at (160, 160): $match"
-        python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.9 else 1)" "$match" && return 0
-        sleep 0.7
-    done
-    return 1
 }
 
 case $case_name in

@@ -1,8 +1,9 @@
-# tests/win32/wine_case.sh -- sourced by the Wine case scripts (e2e.sh, faults.sh): a case's own X
-# server and PulseAudio null sink, each recorded in `started` so that end_case ends it by its id, and
-# the helpers both scripts use. The script sets case_name, bin and dir (its folder, the programs in
-# dir/app), then sink and its sound folder, and defines fail; it sets game_pid when it starts the game,
-# and client_x and client_y once it knows the window.
+# tests/win32/wine_case.sh -- sourced by the Wine case scripts (e2e.sh, faults.sh, installer.sh): a
+# case's own X server and PulseAudio null sink, each recorded in `started` so that end_case ends it by
+# its id, and the helpers the scripts share. The script sets case_name, bin and dir (its folder, the
+# programs in dir/app), here (this folder) and probe (window_probe.exe) where it looks at the window,
+# then sink and its sound folder, and may define its own fail; it sets game_pid when it starts the
+# game, and client_x and client_y once it knows the window.
 
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -33,6 +34,14 @@ sound_folder() {
 }
 
 log() { echo "[$case_name] $*"; }
+
+# A failing case leaves the whole X screen beside its other files, for whoever reads the log.
+fail() {
+    log "FAIL: $*"
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
+        log "the screen at the failure: $dir/failure.png"
+    exit 1
+}
 
 # Windows programs of this case: found by the case's own folder, the whole path, in their command
 # line (as Wine writes it, Z:\...\app\), so nothing of another clone's run of the same case is
@@ -155,4 +164,39 @@ record_peak() {
 import array, sys
 raw = open(sys.argv[1], 'rb').read()
 print(max((abs(v) for v in array.array('h', raw[: len(raw) // 2 * 2])), default=0))" "$dir/$name.raw"
+}
+
+# ---- the game's window, seen from inside Wine -------------------------------------------------------
+
+# Prints the probe's line about the main window, or nothing when it does not appear within 30 s.
+window_info() {
+    local prefix=()
+    # The game's desktop by name; a size here would change the mode the game has set.
+    [ "${1:-}" = desktop ] && prefix=(explorer /desktop=quazo)
+    timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
+}
+
+field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
+
+# With no window manager nothing gives the game's window the focus but a request; keys sent before it
+# has the focus go nowhere.
+focus_game() {
+    local window
+    window=$(xdotool search --name "^Quazo - Demo by" | head -1)
+    [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
+    return 0
+}
+
+# One of the hero sheet's frames (hero_sheet, else the case's own copy), pixel for pixel, at (160, 160)
+# of the view. A wanderer walking over the hero hides it for a moment, so a few screenshots are tried.
+hero_visible() {
+    local name=$1 tolerance=${2:-0} match
+    for attempt in $(seq 15); do
+        screenshot "$name"
+        match=$(python3 "$here/sprite_match.py" "$dir/$name.png" "${hero_sheet:-$dir/app/Hero.BMP}" 160 160 48 48 "$tolerance")
+        log "hero frame match at (160, 160): $match"
+        python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 0.9 else 1)" "$match" && return 0
+        sleep 0.7
+    done
+    return 1
 }

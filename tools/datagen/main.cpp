@@ -22,8 +22,6 @@ using namespace datagen;
 
 namespace {
 
-// The icon's enlargements: whole factors only, so every pixel stays a sharp square.
-constexpr int IconScales[] = {1, 2, 4, 8};
 
 std::string embedded(const char* symbol, const Bytes& bytes) {
     std::string out = "const uint8_t ";
@@ -84,13 +82,12 @@ int help() {
     return 0;
 }
 
-// The 32 x 32 icon and its sharp enlargements, for the desktop's icon theme.
+// The icon drawn at each size of the desktop's icon theme.
 bool writeIcons(const std::string& dir) {
-    const Image icon = makeIcon();
     const std::vector<Rgb> palette(iconPalette().begin(), iconPalette().end());
-    for (int factor : IconScales) {
-        const std::string path = dir + "/quazo-" + std::to_string(icon.width * factor) + ".png";
-        if (!write(path, encodeIndexedPng(scaled(icon, factor), palette))) return false;
+    for (int size : IconSizes) {
+        const std::string path = dir + "/quazo-" + std::to_string(size) + ".png";
+        if (!write(path, encodeIndexedPng(makeIcon(size), palette))) return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // tools/datagen/pictures.cpp -- the title picture (SPLASH) and the icon (APPICON).
 #include "tools/datagen/pictures.h"
 
+#include <algorithm>
 #include <string>
 
 #include "tools/datagen/fixed_math.h"
@@ -134,18 +135,41 @@ const std::array<Rgb, 16>& iconPalette() {
     return palette;
 }
 
-Image makeIcon() {
-    constexpr int S = 32;
+namespace {
+
+// The bolt at a size larger than 32, drawn from the shape of the 32-pixel one (in its pixel units, u
+// across and v down): two strokes down to the left joined by a bar, lit on the left of the strokes'
+// cores and on the top of the bar.
+int boltColour(double u, double v) {
+    if (v >= 13 && v < 14) {
+        if (u >= 12 && u < 18) return v < 13.5 ? 11 : 10;
+        return 0;
+    }
+    double centre = 0;
+    if (v >= 6 && v < 13) centre = 25 - v;
+    else if (v >= 14 && v < 20) centre = 30 - v;
+    else return 0;
+    const double d = u - centre;
+    if (d < -1.5 || d >= 1.5) return 0;
+    return d < -0.5 ? 9 : d < 0.5 ? 11 : 10;
+}
+
+}  // namespace
+
+Image makeIcon(int size) {
+    // Drawn at each size from the same shapes; 32 is the pixel art of the Windows icon.
+    const int sub = size / 32;
+    const int S = size;
     Image icon(S, S);
     // The Q: a lit ring and its tail, in 1/16 pixel.
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
-            const int px = x * 16 + 8 - 15 * 16, py = y * 16 + 8 - 14 * 16;
+            const int px = x * 16 + 8 - 15 * 16 * sub, py = y * 16 + 8 - 14 * 16 * sub;
             const int dist = static_cast<int>(isqrt(int64_t(px) * px + int64_t(py) * py));
-            const bool ring = dist >= 8 * 16 && dist <= 13 * 16;
+            const bool ring = dist >= 8 * 16 * sub && dist <= 13 * 16 * sub;
             // Tail: a thick stroke down-right from the ring.
             const int along = (px + py) * 181 / 256, across = (px - py) * 181 / 256;
-            const bool tail = along > 10 * 16 && along < 21 * 16 && across > -40 && across < 40;
+            const bool tail = along > 10 * 16 * sub && along < 21 * 16 * sub && across > -40 * sub && across < 40 * sub;
             if (!ring && !tail) continue;
             // Light from the upper left: the dot product with (-1, -1).
             const int lit = -(px + py) * 181 / 256 * 16 / (dist + 1);
@@ -154,18 +178,27 @@ Image makeIcon() {
             else if (lit > 4) c = 4;
             else if (lit < -8) c = 2;
             if (tail) c = 4;
-            if (ring && (dist < 8 * 16 + 12 || dist > 13 * 16 - 12)) c = c > 2 ? c - 1 : 1;
+            if (ring && (dist < 8 * 16 * sub + 12 * sub || dist > 13 * 16 * sub - 12 * sub)) c = c > 2 ? c - 1 : 1;
             icon.set(x, y, static_cast<uint8_t>(c));
         }
-    // A bolt across the ring.
-    const int bolt[][2] = {{18, 6}, {17, 7}, {16, 8}, {15, 9}, {14, 10}, {13, 11}, {12, 12}, {13, 13}, {14, 13},
-                           {15, 13}, {16, 13}, {15, 14}, {14, 15}, {13, 16}, {12, 17}, {11, 18}, {10, 19}};
-    for (const auto& p : bolt) {
-        icon.set(p[0], p[1], 11);
-        icon.set(p[0] + 1, p[1], 10);
-        icon.set(p[0] - 1, p[1], 9);
+    if (sub == 1) {
+        // A bolt across the ring.
+        const int bolt[][2] = {{18, 6}, {17, 7}, {16, 8}, {15, 9}, {14, 10}, {13, 11}, {12, 12}, {13, 13}, {14, 13},
+                               {15, 13}, {16, 13}, {15, 14}, {14, 15}, {13, 16}, {12, 17}, {11, 18}, {10, 19}};
+        for (const auto& p : bolt) {
+            icon.set(p[0], p[1], 11);
+            icon.set(p[0] + 1, p[1], 10);
+            icon.set(p[0] - 1, p[1], 9);
+        }
+    } else {
+        for (int y = 0; y < S; ++y)
+            for (int x = 0; x < S; ++x) {
+                const int c = boltColour((x + 0.5) / sub, (y + 0.5) / sub);
+                if (c != 0) icon.set(x, y, static_cast<uint8_t>(c));
+            }
     }
-    icon.outline(12);
+    // The dark edge keeps its share of the icon: one pixel at 32 and 64, more above.
+    for (int pass = 0; pass < std::max(1, size / 64); ++pass) icon.outline(12);
     return icon;
 }
 

@@ -31,10 +31,17 @@ int help() {
                 "    --layers bg,fg       layers to draw (default both)\n"
                 "    --ticks N            animation steps before the picture (default 0)\n"
                 "  flags FILE OUT.png   each cell's collision bits as a coloured square\n"
+                "  export FILE DIR/NAME.tmx\n"
+                "                       the map for Tiled: NAME.tmx, its tileset NAME.tsx and the\n"
+                "                       pictures NAME.png and NAME-flags.png\n"
+                "  import NAME.tmx|NAME.tmj FILE\n"
+                "                       a Tiled map (XML or JSON) as the map file FILE:\n"
+                "    --depth 8|15|16|24|32  the graphics' depth (default the Tiled map's blockDepth, else 24)\n"
                 "  --help               print this and exit\n"
                 "\n"
-                "Exit status: 0 on success, 1 on a usage error or a picture that cannot be written,\n"
-                "1 + the map's load status for a map that cannot be read.\n",
+                "Exit status: 0 when done; 1 for a command line it does not take; 2, with the reason on\n"
+                "standard error, when the command cannot be done (a map or Tiled file missing, damaged or\n"
+                "refused, an output that cannot be written, memory that runs out).\n",
                 Usage);
     return 0;
 }

@@ -38,7 +38,7 @@ int loadForTool(CTileMap& map, Screen& screen, const std::string& path, int view
     if (map.load(screen, path.c_str(), 0, 0, viewWidth, viewHeight) == 0) return 0;
     const char* reason = map.failureReason()[0] ? map.failureReason() : "the map cannot be loaded";
     std::fprintf(stderr, "quazo-map: %s: status %d: %s\n", path.c_str(), map.status(), reason);
-    return 1 + map.status();
+    return 2;
 }
 
 bool openHeadlessScreen(Screen& screen, int depth, int width, int height) {
@@ -55,7 +55,7 @@ int runInfo(const std::string& path) {
     Screen screen;
     if (!openHeadlessScreen(screen, 32, 640, 480)) {
         std::fprintf(stderr, "quazo-map: cannot open the headless screen\n");
-        return 1;
+        return 2;
     }
     CTileMap map;
     if (int code = loadForTool(map, screen, path, 640, 480)) return code;

@@ -27,31 +27,48 @@ bool save(const std::string& out, int width, int height, const std::vector<uint8
 }  // namespace
 
 int runRender(const std::string& path, const std::string& out, const RenderOptions& options) {
-    Screen screen;
-    if (!openScreen(screen, options.depth, options.width, options.height)) return 1;
-    CTileMap map;
-    if (int code = loadForTool(map, screen, path, options.width, options.height)) return code;
-    map.resetAnimations();
-    // Worked out from each animation's period: a tick at a time cost ticks x animations.
-    map.advanceAnimations(options.ticks);
-    map.setScroll(options.scrollX, options.scrollY);
-    Surface& target = screen.backBuffer();
-    target.clear(0);
-    if (options.background && map.drawBackground(target) != 0) {
-        std::fprintf(stderr, "quazo-map: the background draw failed\n");
-        return 1;
+    // The map's draw needs a view of three blocks at least each way and covers all of it, so a
+    // smaller picture is drawn on a screen that holds that view and cut from its top-left corner,
+    // scrolled to show what lies under the view asked for.
+    int screenWidth = options.width, screenHeight = options.height;
+    for (;;) {
+        Screen screen;
+        if (!openScreen(screen, options.depth, screenWidth, screenHeight)) return 2;
+        CTileMap map;
+        if (int code = loadForTool(map, screen, path, options.width, options.height)) return code;
+        if (map.viewWidth() > screenWidth || map.viewHeight() > screenHeight) {
+            screenWidth = std::max(screenWidth, map.viewWidth());
+            screenHeight = std::max(screenHeight, map.viewHeight());
+            continue;
+        }
+        map.resetAnimations();
+        // Worked out from each animation's period: a tick at a time cost ticks x animations.
+        map.advanceAnimations(options.ticks);
+        // Held inside the map as the view asked for is; the map holds its wider view a little more.
+        const int scrollX = std::max(0, std::min(options.scrollX, int(map.widthInPixels()) - options.width));
+        const int scrollY = std::max(0, std::min(options.scrollY, int(map.heightInPixels()) - options.height));
+        map.setScroll(scrollX, scrollY);
+        Surface& target = screen.backBuffer();
+        target.clear(0);
+        if (options.background && map.drawBackground(target) != 0) return refuse("the background draw failed");
+        if (options.foreground && map.drawForeground(target, 0) != 0) return refuse("the foreground draw failed");
+        screen.present(0);
+        const std::vector<uint8_t>& drawn = headless::lastPicture(screen);
+        if (screenWidth == options.width && screenHeight == options.height)
+            return save(out, options.width, options.height, drawn) ? 0 : 2;
+        const int cutX = scrollX - map.scrollX(), cutY = scrollY - map.scrollY();
+        std::vector<uint8_t> rgb(size_t(options.width) * options.height * 3);
+        for (int y = 0; y < options.height; ++y) {
+            const uint8_t* row = &drawn[(size_t(cutY + y) * screenWidth + cutX) * 3];
+            std::copy(row, row + size_t(options.width) * 3, &rgb[size_t(y) * options.width * 3]);
+        }
+        return save(out, options.width, options.height, rgb) ? 0 : 2;
     }
-    if (options.foreground && map.drawForeground(target, 0) != 0) {
-        std::fprintf(stderr, "quazo-map: the foreground draw failed\n");
-        return 1;
-    }
-    screen.present(0);
-    return save(out, options.width, options.height, headless::lastPicture(screen)) ? 0 : 1;
 }
 
 int runFlags(const std::string& path, const std::string& out) {
     Screen screen;
-    if (!openScreen(screen, 32, 64, 64)) return 1;
+    if (!openScreen(screen, 32, 64, 64)) return 2;
     CTileMap map;
     if (int code = loadForTool(map, screen, path, 64, 64)) return code;
     map.resetAnimations();
@@ -63,7 +80,7 @@ int runFlags(const std::string& path, const std::string& out) {
     if (pw > soft::PngMaxSide || ph > soft::PngMaxSide) {
         std::fprintf(stderr, "quazo-map: a flag picture of %d x %d cells is %d x %d pixels, more than the %d a picture may have across or down\n",
                      w, h, pw, ph, soft::PngMaxSide);
-        return 1;
+        return 2;
     }
     std::vector<uint8_t> rgb(size_t(pw) * ph * 3, 0);
     for (int cy = 0; cy < h; ++cy) {
@@ -80,5 +97,5 @@ int runFlags(const std::string& path, const std::string& out) {
             }
         }
     }
-    return save(out, pw, ph, rgb) ? 0 : 1;
+    return save(out, pw, ph, rgb) ? 0 : 2;
 }

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/resources.h"
+
 namespace {
 
 // ---- Temporary files removed on SIGINT, SIGTERM and SIGHUP ----
@@ -93,17 +95,6 @@ void forget(const std::string& path) {
 
 // ---- Paths ----
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Temporary files are named "NAME.tmp-PID-XXXXXX" beside NAME, so that a later run can tell its own
 // leftovers from another's and whether the run that made them is still going.
 std::string temporaryPrefix(const std::string& target) { return target + ".tmp-"; }
@@ -114,8 +105,8 @@ std::string temporaryPattern(const std::string& target) {
 
 // Removes the temporary files for target whose run has ended (killed, so its handler never ran).
 void removeStaleTemporaries(const std::string& target) {
-    const std::string folder = folderOf(target);
-    const std::string prefix = nameOf(target) + ".tmp-";
+    const std::string folder = kit::folderOf(target);
+    const std::string prefix = kit::fileNameOf(target) + ".tmp-";
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = readdir(dir)) {
@@ -156,7 +147,7 @@ bool followLinks(const std::string& path, std::string& target, std::string& erro
             return false;
         }
         const std::string to(link.data(), size_t(length));
-        target = to[0] == '/' ? to : folderOf(target) + "/" + to;
+        target = to[0] == '/' ? to : kit::folderOf(target) + "/" + to;
     }
     error = "cannot write " + path + ": too many symbolic links";
     return false;
@@ -195,11 +186,11 @@ bool COutputFiles::isInput(const std::string& target) const {
 }
 
 bool COutputFiles::makeFoldersOf(const std::string& target, const std::string& path, std::string& error) {
-    const std::string folder = folderOf(target);
+    const std::string folder = kit::folderOf(target);
     struct stat st {};
     if (stat(folder.c_str(), &st) == 0 || !makeFolders_) return true;  // mkstemp says what is wrong
     std::vector<std::string> missing;
-    for (std::string at = folder; stat(at.c_str(), &st) != 0 && errno == ENOENT; at = folderOf(at)) {
+    for (std::string at = folder; stat(at.c_str(), &st) != 0 && errno == ENOENT; at = kit::folderOf(at)) {
         missing.push_back(at);
         if (at == "." || at == "/" || at.find('/') == std::string::npos) break;
     }

@@ -5,12 +5,8 @@
 #include <vector>
 
 #include "kit/input.h"
+#include "kit/reacquire.h"
 #include "kit/soft/headless/headless.h"
-
-namespace {
-// One Acquire and then up to 50 retries, as the DirectInput kit does.
-constexpr int AcquireAttempts = 51;
-}  // namespace
 
 struct InputDevice::Impl {
     bool created = false;
@@ -35,15 +31,12 @@ void InputDevice::refresh() {
     if (!impl.created) return;
     if (impl.readFailures > 0) {
         --impl.readFailures;
-        // Re-acquire; only a successful Acquire clears the state, so this frame reads every key released.
-        for (int attempt = 0; attempt < AcquireAttempts; ++attempt) {
-            if (impl.acquireFailures > 0) {
-                --impl.acquireFailures;
-                continue;
-            }
-            std::memset(impl.keys, 0, sizeof impl.keys);
-            break;
-        }
+        // The Windows kit's rule, on Acquire calls that fail as many times as the test asked.
+        kit::recoverKeyboard(impl.keys, [&impl] {
+            if (impl.acquireFailures == 0) return true;
+            --impl.acquireFailures;
+            return false;
+        });
         return;
     }
     std::memset(impl.keys, 0, sizeof impl.keys);
