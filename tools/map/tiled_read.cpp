@@ -235,8 +235,13 @@ Map readMap(const std::string& path) {
 }
 
 Tileset readTilesetFile(const std::string& path, const Place& from) {
-    std::string text = readText(path, from);
-    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    try {
+        std::string text = readText(path, from);
+        return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    } catch (Error& e) {
+        e.tilesetFiles.push_back(path);
+        throw;
+    }
 }
 
 void LayerData::fail(const std::string& what) const { place.fail("layer " + quoted(layer) + ": " + what); }
