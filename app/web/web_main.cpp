@@ -103,6 +103,12 @@ void runWebGame(int wanderers) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onFullScreenChange);
     g_active = 1;
+    // The click resumed the sound, but the tab may have gone to the background while the data files
+    // came in, with no event left for this listener: the game starts as it would be had it heard one.
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) {
+        onVisibility(EMSCRIPTEN_EVENT_VISIBILITYCHANGE, &visibility, nullptr);
+    }
     if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         const std::string why = startFailure();
         shutDown();
