@@ -34,8 +34,12 @@ AltEnterKey g_altEnter;
 void applyWindowStyle() { webkit::setFullScreen(g_fullScreen != 0); }
 
 // The page may play again with a new instance of the program: this one lets go of the page's events,
-// so that nothing holds it (and its memory) any more.
-void leavePage() { emscripten_html5_remove_all_event_listeners(); }
+// so that nothing holds it (and its memory) any more. The fingers still down will never be lifted for
+// it, so it lifts them now, and the touch controls show nothing held.
+void leavePage() {
+    webkit::releaseAllKeys();
+    emscripten_html5_remove_all_event_listeners();
+}
 
 void endGame() {
     if (!g_running) return;
