@@ -162,7 +162,7 @@ double checkOpacity(double opacity, const Place& place) {
 
 void checkParallax(double x, double y, const std::string& name, const Place& place) {
     if (x != 1 || y != 1) {
-        place.fail("layer '" + name + "' has a parallax factor other than 1; the game scrolls every layer with the view");
+        place.fail("layer " + quoted(name) + " has a parallax factor other than 1; the game scrolls every layer with the view");
     }
 }
 
