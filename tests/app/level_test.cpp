@@ -159,12 +159,17 @@ TEST(LevelWatch, AFullQueueCountsAsAChange) {
 }
 #endif
 
-// Between two looks changed() only reads the clock.
+// Between two looks changed() only reads the clock. A level of many pictures makes a look that came
+// on every call cost seconds here, where a look of one file would pass unseen.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
-    writeFile(dir.path() / "level.tmx", "map");
+    std::vector<std::string> files;
+    for (int i = 0; i < 64; ++i) {
+        files.push_back((dir.path() / ("tiles" + std::to_string(i) + ".png")).string());
+        writeFile(files.back(), "picture");
+    }
     CLevelWatch watch(CLevelWatch::Method::Poll);
-    watch.watch({(dir.path() / "level.tmx").string()});
+    watch.watch(files);
     const auto start = Clock::now();
     for (int i = 0; i < 100000; ++i) watch.changed();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
