@@ -246,6 +246,8 @@ TEST_F(LevelReload, ASaveLoadsARefusedSaveKeepsTheLevelAndSaysWhy) {
     EXPECT_NE(grass, wall);
     EXPECT_EQ(g_game->hero->x, 160);
     EXPECT_TRUE(shown.empty());
+    // Reading the files again is no change of theirs: once loaded, the level stays.
+    EXPECT_TRUE(quietFor(poll, 600)) << "loaded again with nothing saved";
 
     // A save Tiled was cut short in: refused, said once, and the game runs on the level it had.
     const CTileMap* before = g_game->map;
