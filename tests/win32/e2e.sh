@@ -23,14 +23,6 @@ runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-e2e.XXXXXX") || exit 1
 sound_folder "$runtime"
 sink=quazo_e2e
 
-# A failing case leaves the whole X screen beside its other files, for whoever reads the log.
-fail() {
-    log "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
-        log "the screen at the failure: $dir/failure.png"
-    exit 1
-}
-
 cleanup() {
     end_case
     rm -rf "$runtime"

@@ -31,13 +31,6 @@ mkdir -p "$HOME"
 sound_folder "$runtime/sound"
 sink=quazo_setup
 
-fail() {
-    log "FAIL: $*"
-    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
-        log "the screen at the failure: $dir/failure.png"
-    exit 1
-}
-
 cleanup() {
     end_case
     # The prefix is this case's alone: its server and whatever still runs in it go with it.

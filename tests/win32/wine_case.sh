@@ -2,8 +2,8 @@
 # case's own X server and PulseAudio null sink, each recorded in `started` so that end_case ends it by
 # its id, and the helpers the scripts share. The script sets case_name, bin and dir (its folder, the
 # programs in dir/app), here (this folder) and probe (window_probe.exe) where it looks at the window,
-# then sink and its sound folder, and defines fail; it sets game_pid when it starts the game, and
-# client_x and client_y once it knows the window.
+# then sink and its sound folder, and may define its own fail; it sets game_pid when it starts the
+# game, and client_x and client_y once it knows the window.
 
 export WINEDEBUG=-all
 export WINEARCH=win64
@@ -34,6 +34,14 @@ sound_folder() {
 }
 
 log() { echo "[$case_name] $*"; }
+
+# A failing case leaves the whole X screen beside its other files, for whoever reads the log.
+fail() {
+    log "FAIL: $*"
+    [ -n "${DISPLAY:-}" ] && import -display "$DISPLAY" -window root "$dir/failure.png" 2>/dev/null &&
+        log "the screen at the failure: $dir/failure.png"
+    exit 1
+}
 
 # Windows programs of this case: found by the case's own folder, the whole path, in their command
 # line (as Wine writes it, Z:\...\app\), so nothing of another clone's run of the same case is

@@ -25,6 +25,9 @@ std::string oneLine(const std::string& text);
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& what) : std::runtime_error(oneLine(what)) {}
+    // The tileset files being read when the refusal came: the map does not hold them yet, and a watch
+    // on the level needs them, since the fix may be saved in one of them.
+    std::vector<std::string> tilesetFiles;
 };
 
 // Where a part of a file is, as the start of a message.
@@ -44,8 +47,6 @@ struct Place {
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
 
-// At most most bytes of text, cut before a whole UTF-8 character and marked "..." when cut.
-std::string shortened(const std::string& text, size_t most);
 // Text from a file as a message shows it: in quotes, at most a few dozen characters.
 std::string quoted(const std::string& text);
 

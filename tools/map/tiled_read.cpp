@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/report.h"
 #include "kit/resources.h"
 #include "tiled_map_file.h"
 #include "tiled_read.h"
@@ -108,15 +109,7 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-std::string shortened(const std::string& text, size_t most) {
-    if (text.size() <= most) return text;
-    size_t end = most;
-    // Not in the middle of a UTF-8 character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end) + "...";
-}
-
-std::string quoted(const std::string& text) { return "'" + shortened(text, 40) + "'"; }
+std::string quoted(const std::string& text) { return "'" + kit::shortened(text, 40) + "'"; }
 
 bool propertyIsTrue(const Properties& properties, const std::string& name) {
     auto found = properties.find(name);
@@ -169,7 +162,7 @@ double checkOpacity(double opacity, const Place& place) {
 
 void checkParallax(double x, double y, const std::string& name, const Place& place) {
     if (x != 1 || y != 1) {
-        place.fail("layer '" + name + "' has a parallax factor other than 1; the game scrolls every layer with the view");
+        place.fail("layer " + quoted(name) + " has a parallax factor other than 1; the game scrolls every layer with the view");
     }
 }
 
@@ -235,8 +228,13 @@ Map readMap(const std::string& path) {
 }
 
 Tileset readTilesetFile(const std::string& path, const Place& from) {
-    std::string text = readText(path, from);
-    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    try {
+        std::string text = readText(path, from);
+        return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    } catch (Error& e) {
+        e.tilesetFiles.push_back(path);
+        throw;
+    }
 }
 
 void LayerData::fail(const std::string& what) const { place.fail("layer " + quoted(layer) + ": " + what); }
