@@ -26,6 +26,13 @@ std::map<std::string, std::string> contents(const std::string& folder) {
     return files;
 }
 
+// The id of a process that has ended, as a killed run's is: a child that exits at once.
+pid_t endedRun() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    return child > 0 && waitpid(child, nullptr, 0) == child ? child : -1;
+}
+
 const char* const Names[] = {"level.png", "level-flags.png", "level.tsx", "level.tmx"};
 
 // An export's four files from before, each with bytes of its own.
@@ -92,10 +99,8 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
 // those of a run still going and files it did not make.
 TEST(OutputFiles, AKilledRunsLeftoversGoWithTheNextRun) {
     TempDir dir;
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = endedRun();
+    ASSERT_GT(ended, 0);
     const std::string stale = "Map.fmp.tmp-" + std::to_string(ended) + "-Ab12Cd";
     const std::string running = "Map.fmp.tmp-1-Ab12Cd";  // pid 1 never ends
     const std::string others[] = {"Map.fmp.tmp-x", "Other.fmp.tmp-" + std::to_string(ended) + "-Ab12Cd"};
@@ -112,10 +117,8 @@ TEST(OutputFiles, AKilledRunsLeftoversGoWithTheNextRun) {
 // new one in leaves the old map only under its kept name: the next run puts it back, not away.
 TEST(OutputFiles, AKilledCommitsMovedAsideFileGoesBack) {
     TempDir dir;
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = endedRun();
+    ASSERT_GT(ended, 0);
     writeFile(dir / ("Map.fmp.tmp-" + std::to_string(ended) + "-before"), "the old map");
     {
         COutputFiles out;
