@@ -19,10 +19,12 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Every file of a folder by name, with its bytes.
+// Every file of a folder by name, with its bytes ("(folder)" for a folder in it).
 std::map<std::string, std::string> contents(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = readFile(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : readFile(entry.path().string());
+    }
     return files;
 }
 
@@ -70,7 +72,7 @@ TEST(OutputFiles, AFailedRenamePutsBackTheFilesBeforeIt) {
 }
 
 // SIGINT or SIGTERM while the files are written: the program ends as the signal says, its
-// temporary files are gone and the earlier files are as they were.
+// temporary files and the folders made for them are gone, and the earlier files are as they were.
 TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -79,9 +81,9 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            COutputFiles out;
+            COutputFiles out({}, true);
             std::string error;
-            for (const char* name : {"level.png", "level.tsx"}) {
+            for (const char* name : {"level.png", "level.tsx", "new/deeper/level.tmx"}) {
                 if (!out.write(dir / name, "new", error)) _exit(3);
             }
             raise(signal);
@@ -91,7 +93,7 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(contents(dir.path), before);
+        EXPECT_EQ(contents(dir.path), before) << "a temporary file or a folder made for one is left";
     }
 }
 
