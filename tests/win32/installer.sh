@@ -23,11 +23,9 @@ cp "$probe_source" "$dir/app/" || exit 1
 probe="$dir/app/$(basename "$probe_source")"
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-setup.XXXXXX") || exit 1
-export WINEPREFIX=$runtime/prefix
-# Wine would copy the Start menu entries into the desktop's own menus under HOME; neither is this
-# case's to touch.
-export HOME=$runtime/home WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-mkdir -p "$HOME"
+use_prefix "$runtime/prefix"
+# Wine would copy the Start menu entries into the desktop's menus; they are not the installer's.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 sound_folder "$runtime/sound"
 sink=quazo_setup
 
