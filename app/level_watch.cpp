@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "kit/resources.h"
 
@@ -51,43 +52,48 @@ CLevelWatch::Seen CLevelWatch::look(const std::string& path) {
 }
 
 void CLevelWatch::watch(const std::vector<std::string>& files) {
-    if (notify_ >= 0) close(notify_);
-    notify_ = -1;
-    namesByWatch_.clear();
-    seen_.clear();
-    pending_ = false;
+    // What has come since the last look stays: a caller reads the files after changed() and then
+    // watches what it read, so a save in between must still be seen. inotify's queue is kept, and a
+    // poll compares with the files as they were before the read.
 #if defined(__linux__)
-    if (method_ == Method::Best) notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (method_ == Method::Best && notify_ < 0) notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // The folders are watched, not the files: an editor that saves by writing a new file and moving it
     // over the old one leaves a watch on the old file with nothing to see.
     constexpr uint32_t Events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
+    std::map<int, std::set<std::string>> names;
+    // Without a watch on every file's folder (a folder that is not there, the system's limit) the
+    // poll sees them all.
+    bool everyFolder = notify_ >= 0;
     for (const std::string& file : files) {
         for (const std::string& path : spellings(file)) {
             if (notify_ < 0) break;
+            // A folder watched already answers the watch it has.
             const int watch = inotify_add_watch(notify_, kit::folderOf(path).c_str(), Events);
-            if (watch >= 0) namesByWatch_[watch].insert(kit::fileNameOf(path));
+            if (watch >= 0) names[watch].insert(kit::fileNameOf(path));
+            else everyFolder = false;
         }
     }
-    // Without a watch on every folder (a folder that is not there, the system's limit) the poll sees
-    // them all.
-    bool everyFolder = notify_ >= 0;
-    for (const std::string& file : files) {
-        bool found = false;
-        for (const auto& entry : namesByWatch_) found = found || entry.second.count(kit::fileNameOf(file)) != 0;
-        everyFolder = everyFolder && found;
+    for (const auto& entry : namesByWatch_) {
+        if (notify_ >= 0 && names.count(entry.first) == 0) inotify_rm_watch(notify_, entry.first);
     }
+    namesByWatch_ = std::move(names);
     if (!everyFolder && notify_ >= 0) {
         close(notify_);
         notify_ = -1;
         namesByWatch_.clear();
     }
 #endif
+    std::map<std::string, Seen> seen;
     if (notify_ < 0) {
         for (const std::string& file : files) {
-            for (const std::string& path : spellings(file)) seen_[path] = look(path);
+            for (const std::string& path : spellings(file)) {
+                const auto before = seen_.find(path);
+                seen[path] = before != seen_.end() ? before->second : look(path);
+            }
         }
         nextPoll_ = Clock::now() + PollEvery;
     }
+    seen_ = std::move(seen);
 }
 
 bool CLevelWatch::readEvents() {
@@ -100,6 +106,8 @@ bool CLevelWatch::readEvents() {
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + event->len);
+            // A full queue dropped events, a save among them perhaps.
+            if (event->mask & IN_Q_OVERFLOW) any = true;
             const auto names = namesByWatch_.find(event->wd);
             if (event->len > 0 && names != namesByWatch_.end() && names->second.count(event->name) != 0) any = true;
         }

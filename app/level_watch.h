@@ -23,7 +23,8 @@ public:
     CLevelWatch& operator=(const CLevelWatch&) = delete;
 
     // Watches these files from now on, in place of the earlier ones. A file that is not there yet is
-    // watched for when it comes.
+    // watched for when it comes. A change since the last changed() to a file still watched counts:
+    // a save that lands while the caller reads the files is not lost to the new watch.
     void watch(const std::vector<std::string>& files);
 
     // True once when one of the files was written, replaced, moved in or touched, and then left alone

@@ -53,8 +53,11 @@ if command -v tiled >/dev/null; then
     rm -rf "$settings"
 fi
 cp "$world"/*.tmx "$corpus/tiled/"
+# And maps at the limits of the readers' ranges, where tile sizes multiply.
+cp "$root"/fuzz/tiled_seeds/* "$corpus/tiled/"
 
-# The corpus folder and the longest input of each target.
+# The corpus folder and the longest input of each target, and the stack it runs on where that is
+# smaller than the system's: the Tiled importer is for the game too, and Windows gives a program 1 MiB.
 corpus_of() {
     case "$1" in
     map_reader) echo "map 16384" ;;
@@ -62,7 +65,7 @@ corpus_of() {
     wav_sample) echo "wav 16384" ;;
     music_check) echo "music 32768" ;;
     key_script) echo "keys 4096" ;;
-    tiled_import) echo "tiled 65536" ;;
+    tiled_import) echo "tiled 65536 1024" ;;
     *) echo "fuzz/run.sh: unknown target $1" >&2; return 1 ;;
     esac
 }
@@ -74,9 +77,12 @@ for target in $targets; do
     set -- $(corpus_of "$target")
     # Each target runs in its own folder, where libFuzzer leaves any crashing input.
     mkdir -p "$build/runs/$target"
-    (cd "$build/runs/$target" &&
+    dict=
+    [ -f "$root/fuzz/$target.dict" ] && dict="-dict=$root/fuzz/$target.dict"
+    # shellcheck disable=SC2086 # no word when there is no dictionary
+    (cd "$build/runs/$target" && { [ -z "${3:-}" ] || ulimit -s "$3"; } &&
         exec "$build/bin/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-            -max_len="$2" -close_fd_mask=3 -print_final_stats=1 "$corpus/$1") >"$logs/$target.log" 2>&1 &
+            -max_len="$2" -close_fd_mask=3 -print_final_stats=1 $dict "$corpus/$1") >"$logs/$target.log" 2>&1 &
     pids="$pids $!:$target"
 done
 status=0

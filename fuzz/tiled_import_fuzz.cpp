@@ -4,10 +4,39 @@
 // fixtures and the project's own exports in that folder. A refusal must be one line.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "tools/map/tiled_import.h"
 #include "tools/map/tiled_read.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+// libFuzzer's own mutations, and one of its own kind one time in 16: a JSON number nested in arrays
+// 2 to 16384 deep, balanced. No run of byte-wise mutations makes such a value, and deep values are
+// where unbounded recursion (a message that serialises them) overflows the stack.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    std::minstd_rand random(seed);
+    if (random() % 16 != 0 || size == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    // A number after ':', ',' or '[', from a place picked at random.
+    const size_t from = random() % size;
+    size_t at = size;
+    for (size_t k = 0; k < size && at == size; ++k) {
+        const size_t i = (from + k) % size;
+        if (i > 0 && data[i] >= '0' && data[i] <= '9' && std::strchr(":,[", data[i - 1])) at = i;
+    }
+    if (at == size) return LLVMFuzzerMutate(data, size, maxSize);
+    size_t end = at;
+    while (end < size && std::strchr("0123456789.eE+-", data[end])) ++end;
+    const size_t depth = std::min<size_t>(size_t(1) << (1 + random() % 14), (maxSize - size) / 2);
+    if (depth == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text.insert(end, depth, ']');
+    text.insert(at, depth, '[');
+    std::memcpy(data, text.data(), text.size());
+    return text.size();
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

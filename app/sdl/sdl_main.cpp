@@ -137,11 +137,12 @@ int runSdlGame(int wanderers, int argc, char** argv) {
 
     // The level is read before the data folder becomes the working folder: --map means a file seen
     // from where the program was started, and a Tiled map's tilesets and pictures lie beside it.
-    std::string mapPath;
     level::LevelFile level;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<level::CLevelReload> reload;
     if (!options.mapPath.empty()) {
         char* here = getcwd(nullptr, 0);
-        mapPath = level::fromFolder(here ? here : "", options.mapPath);
+        const std::string mapPath = level::fromFolder(here ? here : "", options.mapPath);
         std::free(here);
         level = level::readLevelFile(mapPath);
         if (!level.ok()) {
@@ -149,6 +150,9 @@ int runSdlGame(int wanderers, int argc, char** argv) {
             SDL_Quit();
             return 1;
         }
+        // Watched from the moment they are read: a save while the game starts is the next reload.
+        reload = std::make_unique<level::CLevelReload>(mapPath, level.files,
+                                                       [&window](const std::string& why) { showRefusal(window, why); });
     }
 
     registerBuiltinResources();
@@ -161,7 +165,7 @@ int runSdlGame(int wanderers, int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    SDL_Window* window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
+    window = sdlkit::createMainWindow(WindowTitle, DisplayWidth, DisplayHeight, options.scale);
     if (window == nullptr) {
         reportFailedStart("the window could not be made");
         SDL_Quit();
@@ -171,17 +175,9 @@ int runSdlGame(int wanderers, int argc, char** argv) {
     applyWindowStyle();
     sdlkit::showMainWindow(window);
 
-    const std::vector<std::string> levelFiles = level.files;
     const bool started = startUp(ShellSetup{wanderers, applyWindowStyle, std::move(level.bytes), options.mapPath}) != 0;
     const std::string failure = started ? std::string() : startFailure();
-    if (started) {
-        std::unique_ptr<level::CLevelReload> reload;
-        if (!mapPath.empty()) {
-            reload = std::make_unique<level::CLevelReload>(mapPath, levelFiles,
-                                                           [window](const std::string& why) { showRefusal(window, why); });
-        }
-        runLoop(reload.get());
-    }
+    if (started) runLoop(reload.get());
     // Esc, the close button, a quit request or a failed start: the same orderly end.
     shutDown();
     g_window = nullptr;

@@ -100,6 +100,65 @@ TEST(LevelWatch, SeesEachKindOfSaveOnceAndNothingElse) {
     }
 }
 
+// The reload reads the files after changed() and then watches what it read: a save between the two
+// (Tiled writing the tileset while the map is imported) must bring one more reload, not be lost.
+TEST(LevelWatch, ASaveWhileTheFilesAreReadIsSeenByTheNewWatch) {
+    for (CLevelWatch::Method method : {CLevelWatch::Method::Best, CLevelWatch::Method::Poll}) {
+        SCOPED_TRACE(method == CLevelWatch::Method::Best ? "inotify" : "poll");
+        testsupport::ScratchFolder dir;
+        const fs::path map = dir.path() / "level.tmx";
+        writeFile(map, "map");
+        CLevelWatch watch(method);
+        watch.watch({map.string()});
+        auto changed = [&] { return watch.changed(); };
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writeFile(map, "map, saved");
+        ASSERT_GE(secondsUntil(changed), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        saveByRename(map, "map, saved again while it was read");
+        watch.watch({map.string()});
+        EXPECT_GE(secondsUntil(changed), 0) << "the second save was lost";
+    }
+}
+
+// Two pictures of one name, one in a folder that is not there yet: that folder cannot be watched, so
+// the files are polled, and the picture saved once the folder comes is seen.
+TEST(LevelWatch, AFileInAFolderNotThereIsSeenWhenItComes) {
+    testsupport::ScratchFolder dir;
+    fs::create_directory(dir.path() / "grass");
+    writeFile(dir.path() / "grass/tiles.png", "picture");
+    const fs::path later = dir.path() / "walls/tiles.png";
+    CLevelWatch watch;
+    watch.watch({(dir.path() / "grass/tiles.png").string(), later.string()});
+    auto changed = [&] { return watch.changed(); };
+    EXPECT_TRUE(quietFor(changed, 300));
+    fs::create_directory(dir.path() / "walls");
+    writeFile(later, "picture");
+    EXPECT_GE(secondsUntil(changed), 0) << "not seen";
+}
+
+#if defined(__linux__)
+// A folder busy with other files fills inotify's queue, and the save that comes then is dropped with
+// the rest: the queue's overflow counts as a change.
+TEST(LevelWatch, AFullQueueCountsAsAChange) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    long limit = 0;
+    if (!(limitFile >> limit) || limit <= 0 || limit > (1 << 20)) GTEST_SKIP() << "no inotify queue limit to fill";
+    testsupport::ScratchFolder dir;
+    const fs::path map = dir.path() / "level.tmx";
+    writeFile(map, "map");
+    const fs::path others[] = {dir.path() / "a.txt", dir.path() / "b.txt"};
+    for (const fs::path& other : others) writeFile(other, "other");
+    CLevelWatch watch;
+    watch.watch({map.string()});
+    ASSERT_TRUE(watch.usesNotify());
+    // Two files in turn, since the same event twice in a row is queued once.
+    for (long i = 0; i <= limit; ++i) fs::permissions(others[i % 2], i % 4 < 2 ? fs::perms(0644) : fs::perms(0600));
+    writeFile(map, "map, saved");
+    EXPECT_GE(secondsUntil([&] { return watch.changed(); }), 0) << "the save was lost with the queue";
+}
+#endif
+
 // Between two looks changed() only reads the clock.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
@@ -202,6 +261,33 @@ TEST_F(LevelReload, ASaveLoadsARefusedSaveKeepsTheLevelAndSaysWhy) {
     ASSERT_TRUE(soft::writePngPicture(png, picture));
     EXPECT_GE(secondsUntil(poll), 0);
     EXPECT_NE(cornerPixels(), wall);
+}
+
+// A save that names a new tileset, itself refused: the fix comes in the tileset, which the last good
+// level did not name, and it loads.
+TEST_F(LevelReload, ARefusedNewTilesetIsWatchedForItsFix) {
+    testsupport::DataFolder data;
+    level::LevelFile first = level::readLevelFile(map);
+    ASSERT_TRUE(first.ok()) << first.refusal;
+    ASSERT_NE(startUp(ShellSetup{3, nullptr, first.bytes, "level.tmx"}), 0) << startFailure();
+    std::string shown;
+    level::CLevelReload reload(map, first.files, [&](const std::string& why) { shown = why; });
+    auto poll = [&] { return reload.poll(); };
+    const fs::path extra = dir.path() / "extra.tsx";
+    writeFile(extra, "<tileset");
+    std::string withExtra = meadowMap(2);
+    withExtra.insert(withExtra.find(" <layer"), " <tileset firstgid=\"100\" source=\"extra.tsx\"/>\n");
+    testing::internal::CaptureStderr();
+    saveByRename(map, withExtra);
+    EXPECT_TRUE(quietFor(poll, 600));
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(shown.find("extra.tsx"), std::string::npos) << shown;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::remove(extra);
+    fs::copy_file(dir.path() / "meadow.tsx", extra);
+    EXPECT_GE(secondsUntil(poll), 0) << "the tileset's fix was not seen";
+    EXPECT_EQ(shown, "");
 }
 
 // A map the game's own reader refuses (a map file saved damaged) is tried before the level that

@@ -299,6 +299,38 @@ std::string noiseMap(const std::function<uint32_t(int, int)>& ground, const std:
            "name=\"foreground1\" width=\"40\" height=\"30\"><data encoding=\"csv\">" + layers[1] + "</data></layer>\n</map>\n";
 }
 
+// The build imports level/level.tmx into Map.fmp again whenever a file in level/ changes: a tileset
+// or picture the level took from elsewhere would leave the built Map.fmp stale when it changed.
+TEST(TiledLevelFiles, TheGamesLevelIsMadeOfTheFilesInLevelAlone) {
+    const tiled::ImportedMap imported = tiled::importMapFile(QUAZO_LEVEL_DIR "/level.tmx");
+    ASSERT_TRUE(imported.ok()) << imported.refusal;
+    EXPECT_TRUE(std::string(imported.bytes.begin(), imported.bytes.end()) == readFile("Map.fmp")) << "the built Map.fmp is not the level's";
+    for (const std::string& file : imported.files) {
+        EXPECT_EQ(fs::canonical(file).parent_path(), fs::canonical(QUAZO_LEVEL_DIR)) << file;
+    }
+}
+
+// What import leaves out is said in a line a reader can take in: names cut short, the first few of
+// many (a map of thousands of hidden layers with long names made notes of megabytes).
+TEST_F(InputFolder, WhatImportLeavesOutIsSaidInShortLines) {
+    std::string t = xmlMap("csv");
+    std::string more;
+    for (int i = 0; i < 12; ++i) {
+        more += " <layer id=\"" + std::to_string(10 + i) + "\" name=\"" + std::string(1000, char('a' + i)) +
+                "\" width=\"40\" height=\"30\" visible=\"0\"><data encoding=\"csv\">" + csv(Tops) + "</data></layer>\n";
+        more += " <objectgroup id=\"" + std::to_string(30 + i) + "\" name=\"" + std::string(1000, char('A' + i)) + "\"/>\n";
+    }
+    writeFile(dir / "a.tmx", t.insert(t.find("</map>"), more));
+    ToolRun run = import("a.tmx");
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    const std::string first = "'" + std::string(40, 'a') + "...', '" + std::string(40, 'b') + "...'";
+    EXPECT_NE(run.out.find("hidden layers left out: " + first), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("...' and 4 more\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("tile layers only: object layer '" + std::string(40, 'A') + "...'"), std::string::npos) << run.out;
+    EXPECT_LT(run.out.size(), 1500u) << run.out;
+}
+
 struct Damage {
     const char* name;
     const char* file;  // what is imported
@@ -414,6 +446,9 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
         {"OffsetOfHalfACell", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
          "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},
+        {"LongLayerName", "a.tmx",
+         map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"" + std::string(5000, 'W') + "\" offsetx=\"8\""); }()),
+         "layer 'WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW...' is offset by (8, 0) pixels", "a.tmx:"},
         {"SeeThroughAboveTheActors", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"foreground1\""), 18, "name=\"foreground1\" opacity=\"0.5\""); }()),
          "layer 'foreground1' is above the actors and partly see-through (opacity 0.5)", "a.tmx:"},
@@ -453,6 +488,24 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
              writeFile(d / "a.tmx", t.replace(t.find("name=\"foreground1\""), 18, "name=\"Mist\" opacity=\"0.5\""));
          },
          "the level needs 1200 distinct graphics; the map format holds 1023", "a.tmx"},
+        // Water under a flag layer of a tile of its own in each of 80 x 30 cells: 2400 animations. Import
+        // stops at the 2049th (it held one record a cell, 3.6 GB for a map of 4000 x 4000 such cells).
+        {"TooManyAnimations", "a.tmx",
+         [](const TempDir& d) {
+             noiseTileset(d, 2400);
+             std::string water, flags;
+             for (int i = 0; i < 80 * 30; ++i) {
+                 water += std::string(i ? "," : "") + "5";
+                 flags += std::string(i ? "," : "") + std::to_string(17 + i);
+             }
+             writeFile(d / "a.tmx",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"80\" "
+                       "height=\"30\" tilewidth=\"16\" tileheight=\"16\" infinite=\"0\">\n <tileset firstgid=\"1\" source=\"meadow.tsx\"/>\n"
+                       " <tileset firstgid=\"17\" source=\"noise.tsx\"/>\n <layer id=\"1\" name=\"Water\" width=\"80\" height=\"30\"><data "
+                       "encoding=\"csv\">" + water + "</data></layer>\n <layer id=\"2\" name=\"flags\" width=\"80\" height=\"30\"><data "
+                       "encoding=\"csv\">" + flags + "</data></layer>\n</map>\n");
+         },
+         "the level needs more than 2048 animations", "a.tmx"},
         {"TooManyColoursForEightBits", "a.tmx",
          [](const TempDir& d) {
              noiseTileset(d, 4);

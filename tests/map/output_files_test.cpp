@@ -108,6 +108,23 @@ TEST(OutputFiles, AKilledRunsLeftoversGoWithTheNextRun) {
     for (const std::string& name : {running, others[0], others[1], std::string("Map.fmp")}) EXPECT_EQ(after.count(name), 1u) << name;
 }
 
+// A commit killed between moving the old file aside (where there are no hard links) and renaming the
+// new one in leaves the old map only under its kept name: the next run puts it back, not away.
+TEST(OutputFiles, AKilledCommitsMovedAsideFileGoesBack) {
+    TempDir dir;
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    writeFile(dir / ("Map.fmp.tmp-" + std::to_string(ended) + "-before"), "the old map");
+    {
+        COutputFiles out;
+        std::string error;
+        ASSERT_TRUE(out.write(dir / "Map.fmp", "a new map, never committed", error)) << error;
+    }
+    EXPECT_EQ(contents(dir.path), (std::map<std::string, std::string>{{"Map.fmp", "the old map"}}));
+}
+
 // A folder that export made for its files goes again when they are not written.
 TEST(OutputFiles, FoldersMadeForNothingAreTakenAway) {
     TempDir dir;

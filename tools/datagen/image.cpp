@@ -3,24 +3,12 @@
 
 namespace datagen {
 
-void Image::fillRect(int x, int y, int w, int h, uint8_t value) {
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) set(i, j, value);
-}
-
 void Image::paste(const Image& src, int x, int y, bool keyed) {
     for (int j = 0; j < src.height; ++j)
         for (int i = 0; i < src.width; ++i) {
             const uint8_t v = src.at(i, j);
             if (!keyed || v != 0) set(x + i, y + j, v);
         }
-}
-
-Image Image::crop(int x, int y, int w, int h) const {
-    Image out(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) out.set(i, j, at(x + i, y + j));
-    return out;
 }
 
 void Image::outline(uint8_t color) {

@@ -20,10 +20,8 @@ struct Image {
     void set(int x, int y, uint8_t value) {
         if (contains(x, y)) pixels[size_t(y) * width + x] = value;
     }
-    void fillRect(int x, int y, int w, int h, uint8_t value);
     // Copies src to (x, y); with keyed, index 0 of src leaves this picture as it was.
     void paste(const Image& src, int x, int y, bool keyed = true);
-    Image crop(int x, int y, int w, int h) const;
     // Dark outline on every transparent pixel next to a drawn one (4-neighbourhood).
     void outline(uint8_t color);
 };

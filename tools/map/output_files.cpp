@@ -120,7 +120,14 @@ void removeStaleTemporaries(const std::string& target) {
         if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // that run is still going
         const std::string path = folder + "/" + name;
         struct stat st {};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // A file kept by a commit killed after it moved the target aside (where there are no hard
+        // links) is the only copy of that file: it goes back.
+        struct stat there {};
+        if (std::strcmp(end + 1, "before") == 0 && lstat(target.c_str(), &there) != 0 && errno == ENOENT &&
+            rename(path.c_str(), target.c_str()) == 0)
+            continue;
+        unlink(path.c_str());
     }
     closedir(dir);
 }

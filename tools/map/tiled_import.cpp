@@ -86,9 +86,13 @@ uint8_t flagBits(const Properties& properties) {
 
 std::string cellName(int x, int y) { return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
 
-std::string quoted(const std::vector<std::string>& names) {
+// What a note lists: the first few, then how many more, so that a map of thousands of left-out
+// layers or tiles is still said in a short line.
+std::string listed(const std::vector<std::string>& items) {
+    constexpr size_t Most = 8;
     std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "'" : ", '") + name + "'";
+    for (size_t k = 0; k < items.size() && k < Most; ++k) text += (k ? ", " : "") + items[k];
+    if (items.size() > Most) text += " and " + std::to_string(items.size() - Most) + " more";
     return text;
 }
 
@@ -207,7 +211,7 @@ void Builder::assignLayers() {
         int fixed = name == names::Foreground[1] ? Foreground2 : name == names::Foreground[2] ? Foreground3 : -1;
         // Export hides foreground2 and foreground3, and authors hide the flags to see the pictures.
         if (!layer.look.visible && !flags && !background && !foreground1 && fixed < 0) {
-            hidden.push_back(layer.name);
+            hidden.push_back(quoted(layer.name));
             continue;
         }
         Use use;
@@ -217,7 +221,7 @@ void Builder::assignLayers() {
         for (int k = 0; k < 2; ++k) {
             const double whole = offsets[k] / Cell;
             if (whole != std::floor(whole)) {
-                layer.place.fail("layer '" + layer.name + "' is offset by (" + number(offsets[0]) + ", " + number(offsets[1]) +
+                layer.place.fail("layer " + quoted(layer.name) + " is offset by (" + number(offsets[0]) + ", " + number(offsets[1]) +
                                  ") pixels; the game shifts layers by whole cells of 16 pixels only");
             }
             *cells[k] = int(std::clamp(whole, -65536.0, 65536.0));
@@ -229,32 +233,28 @@ void Builder::assignLayers() {
         }
         if (fixed < 0) {
             if (background && above >= 0) {
-                layer.place.fail("layer '" + layer.name + "' comes after layer '" + map_.layers[size_t(above)].name +
-                                 "', which is above the actors; move it below");
+                layer.place.fail("layer " + quoted(layer.name) + " comes after layer " + quoted(map_.layers[size_t(above)].name) +
+                                 ", which is above the actors; move it below");
             }
             if (above < 0 && (foreground1 || propertyIsTrue(layer.properties, names::AboveActors))) above = i;
             use.slot = above >= 0 ? Foreground1 : Background;
         } else {
             if (slotTaken[fixed] >= 0) {
-                layer.place.fail("layer '" + layer.name + "' has the role of layer '" + map_.layers[size_t(slotTaken[fixed])].name + "' too");
+                layer.place.fail("layer " + quoted(layer.name) + " has the role of layer " + quoted(map_.layers[size_t(slotTaken[fixed])].name) + " too");
             }
             slotTaken[fixed] = i;
             use.slot = fixed;
         }
         const double seen = layer.look.opacity * double(layer.look.tint >> 24) / 255;  // the tint's alpha counts too
         if (use.slot != Background && seen < 1) {
-            layer.place.fail("layer '" + layer.name + "' is above the actors and partly see-through (opacity " + number(seen) +
+            layer.place.fail("layer " + quoted(layer.name) + " is above the actors and partly see-through (opacity " + number(seen) +
                              "); the game draws what is above the actors solid: set the opacity to 1, or put the layer below");
         }
         use.style = styleOf(layer);
         uses_.push_back(use);
     }
-    if (!hidden.empty()) note("hidden layers left out: " + quoted(hidden));
-    if (!map_.leftOut.empty()) {
-        std::string text;
-        for (const std::string& what : map_.leftOut) text += (text.empty() ? "" : ", ") + what;
-        note("left out, as the game draws tile layers only: " + text);
-    }
+    if (!hidden.empty()) note("hidden layers left out: " + listed(hidden));
+    if (!map_.leftOut.empty()) note("left out, as the game draws tile layers only: " + listed(map_.leftOut));
     if (uses_.empty()) map_.place.fail(hidden.empty() ? "no tile layer" : "no tile layer that is shown (hidden layers are left out)");
 }
 
@@ -264,8 +264,8 @@ std::vector<TileRef> Builder::framesOf(const TileRef& ref, const Place& place) {
     std::vector<TileRef> frames;
     for (const Frame& frame : tile->animation) {
         if (frame.tileId >= tiles_.tileCount(ref.set)) {
-            place.fail("the animation of tile " + std::to_string(ref.id) + " of tileset '" + map_.tilesets[size_t(ref.set)].name +
-                       "' names tile " + std::to_string(frame.tileId) + ", which the tileset does not have");
+            place.fail("the animation of tile " + std::to_string(ref.id) + " of tileset " + quoted(map_.tilesets[size_t(ref.set)].name) +
+                       " names tile " + std::to_string(frame.tileId) + ", which the tileset does not have");
         }
         frames.push_back(TileRef{ref.set, frame.tileId, ref.flips});
     }
@@ -361,7 +361,7 @@ uint8_t Builder::shapeBits(const TileRef& ref) {
     uint8_t bits = 0;
     if (walkers >= Half) bits = BlockStopsWalkers;
     if (walkers >= Half && bullets >= Half && tileStopsBullets) bits |= BlockStopsBullets;
-    if (walkers < Half) smallShapes_.push_back("tile " + std::to_string(ref.id) + " of '" + map_.tilesets[size_t(ref.set)].name + "'");
+    if (walkers < Half) smallShapes_.push_back("tile " + std::to_string(ref.id) + " of " + quoted(map_.tilesets[size_t(ref.set)].name));
     shapeBitsByTile_[key] = bits;
     return bits;
 }
@@ -445,6 +445,13 @@ void Builder::scanCells() {
             cells_[i] = showsOfCell[0];
             continue;
         }
+        // Every record becomes an animation of its own: past the format's limit the map is refused
+        // whatever the rest holds, so counting stops there instead of holding a record per cell.
+        if (records_.size() == size_t(MaxAnimationCount)) {
+            map_.place.fail("the level needs more than " + std::to_string(MaxAnimationCount) +
+                            " animations (the distinct stacks of tiles its animated cells show); the map format holds " +
+                            std::to_string(MaxAnimationCount));
+        }
         const Tile& tile = *tileOf(tiles[size_t(animatedUse)]);
         const Place& place = map_.layers[size_t(uses_[size_t(animatedUse)].layer)].place;
         Record record;
@@ -458,12 +465,7 @@ void Builder::scanCells() {
         recordByTiles_[gids] = index;
         cells_[i] = -(index + 1);
     }
-    if (!smallShapes_.empty()) {
-        std::string text;
-        for (size_t k = 0; k < smallShapes_.size() && k < 8; ++k) text += (k ? ", " : "") + smallShapes_[k];
-        if (smallShapes_.size() > 8) text += " and " + std::to_string(smallShapes_.size() - 8) + " more";
-        note("collision shapes that cover less than half of their tile stop no one: " + text);
-    }
+    if (!smallShapes_.empty()) note("collision shapes that cover less than half of their tile stop no one: " + listed(smallShapes_));
 }
 
 // A level that export wrote names its graphics and blocks in their order, so that importing it again
@@ -660,10 +662,6 @@ void Builder::encodeGraphics(CMapWriter& writer) {
     if (writer.blocks.size() > size_t(MaxBlockCount)) {
         map_.place.fail("the level needs " + std::to_string(writer.blocks.size()) + " distinct blocks (graphics and flags of a cell); the map format holds " +
                         std::to_string(MaxBlockCount));
-    }
-    if (records_.size() > size_t(MaxAnimationCount)) {
-        map_.place.fail("the level needs " + std::to_string(records_.size()) + " animations; the map format holds " +
-                        std::to_string(MaxAnimationCount));
     }
 
     std::vector<int> order(records_.size());

@@ -340,7 +340,7 @@ void readLayers(const JsonFile& file, const Json& parent, const JsonAt& where, M
             continue;
         }
         if (type == "objectgroup" || type == "imagelayer") {
-            map.leftOut.push_back(std::string(type == "objectgroup" ? "object" : "image") + " layer '" + name + "'");
+            map.leftOut.push_back(std::string(type == "objectgroup" ? "object" : "image") + " layer " + tiled::quoted(name));
             continue;
         }
         if (type != "tilelayer") continue;

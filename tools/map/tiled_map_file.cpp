@@ -47,6 +47,7 @@ ImportedMap importMapFile(const std::string& path, int depth) {
         result.bytes = buildLevel(map, depth, &result.notes).bytes();
     } catch (const Error& e) {
         result.refusal = e.what();
+        for (const std::string& file : e.tilesetFiles) addOnce(result.files, file);
     } catch (const std::bad_alloc&) {
         result.refusal = path + ": out of memory";
     } catch (const std::exception& e) {

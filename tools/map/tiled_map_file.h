@@ -18,9 +18,10 @@ struct ImportedMap {
 };
 
 // Reads a .tmx, .tmj or .json map with its tilesets and pictures and builds the level at depth (0:
-// the map's blockDepth property, else tiled::DefaultImportDepth). Never throws. The files are known
-// as far as the reading got, so a refused map still names what to watch for the next save; the game's
-// own reader has not seen the bytes yet (quazo-map import and the game's load check them).
+// the map's blockDepth property, else tiled::DefaultImportDepth). Never throws. A refused map still
+// names what to watch for the next save: itself, and the tileset file it was refused in (or all its
+// files when the refusal came after the reading); the game's own reader has not seen the bytes yet
+// (quazo-map import and the game's load check them).
 ImportedMap importMapFile(const std::string& path, int depth = 0);
 
 // True for a name import reads as a Tiled map (.tmx, .tmj, .json), not as the game's map file.

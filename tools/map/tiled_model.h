@@ -25,6 +25,9 @@ std::string oneLine(const std::string& text);
 class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& what) : std::runtime_error(oneLine(what)) {}
+    // The tileset files being read when the refusal came: the map does not hold them yet, and a watch
+    // on the level needs them, since the fix may be saved in one of them.
+    std::vector<std::string> tilesetFiles;
 };
 
 // Where a part of a file is, as the start of a message.

@@ -169,7 +169,7 @@ double checkOpacity(double opacity, const Place& place) {
 
 void checkParallax(double x, double y, const std::string& name, const Place& place) {
     if (x != 1 || y != 1) {
-        place.fail("layer '" + name + "' has a parallax factor other than 1; the game scrolls every layer with the view");
+        place.fail("layer " + quoted(name) + " has a parallax factor other than 1; the game scrolls every layer with the view");
     }
 }
 
@@ -235,8 +235,13 @@ Map readMap(const std::string& path) {
 }
 
 Tileset readTilesetFile(const std::string& path, const Place& from) {
-    std::string text = readText(path, from);
-    return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    try {
+        std::string text = readText(path, from);
+        return looksLikeXml(path, text) ? readXmlTileset(path, text) : readJsonTileset(path, std::move(text));
+    } catch (Error& e) {
+        e.tilesetFiles.push_back(path);
+        throw;
+    }
 }
 
 void LayerData::fail(const std::string& what) const { place.fail("layer " + quoted(layer) + ": " + what); }

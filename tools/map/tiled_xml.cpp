@@ -156,7 +156,7 @@ void readLayers(const XmlFile& file, const pugi::xml_node& parent, Map& map, std
             continue;
         }
         if (kind == "objectgroup" || kind == "imagelayer") {
-            map.leftOut.push_back(std::string(kind == "objectgroup" ? "object" : "image") + " layer '" + node.attribute("name").value() + "'");
+            map.leftOut.push_back(std::string(kind == "objectgroup" ? "object" : "image") + " layer " + quoted(node.attribute("name").value()));
             continue;
         }
         if (kind != "layer") continue;
