@@ -183,4 +183,19 @@ left=$(comm -12 "$dir/files.made" "$dir/files.after")
 left=$(comm -12 "$dir/registry.made" "$dir/registry.after")
 [ -z "$left" ] || fail "the uninstaller left registry entries: $left"
 log "uninstalled: none of the $(wc -l <"$dir/files.made") files and folders and $(wc -l <"$dir/registry.made") keys and values is left"
+
+# ---- a folder the player chose --------------------------------------------------------------------
+# /D=: installed in the folder the player names.
+if [ "$mode" = CurrentUser ]; then
+    games=$WINEPREFIX/drive_c/Games
+    mkdir "$games"
+    (cd / && exec wine "$installer" /S /CurrentUser '/D=C:\Games\Quazo' >>"$dir/setup.log" 2>&1) &
+    game_pid=$!
+    started+=($game_pid)
+    wait_exit 120 || fail "the installer did not end within 120 s"
+    [ "$exit_code" = 0 ] || fail "the installer into C:\Games\Quazo ended with $exit_code"
+    [ -f "$games/Quazo/quazo.exe" ] || fail "/D=C:\Games\Quazo installed no quazo.exe there"
+    uninstall 'C:\Games\Quazo\uninstall.exe' '/CurrentUser /S' "$games/Quazo"
+    log "installed in C:\Games\Quazo and uninstalled"
+fi
 log "passed"
