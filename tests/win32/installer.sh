@@ -185,7 +185,8 @@ left=$(comm -12 "$dir/registry.made" "$dir/registry.after")
 log "uninstalled: none of the $(wc -l <"$dir/files.made") files and folders and $(wc -l <"$dir/registry.made") keys and values is left"
 
 # ---- a folder the player chose --------------------------------------------------------------------
-# /D=: installed in the folder the player names.
+# Installed in C:\Games\Quazo, where the player made C:\Games: the uninstaller removes Quazo, not
+# the player's folder around it.
 if [ "$mode" = CurrentUser ]; then
     games=$WINEPREFIX/drive_c/Games
     mkdir "$games"
@@ -196,6 +197,7 @@ if [ "$mode" = CurrentUser ]; then
     [ "$exit_code" = 0 ] || fail "the installer into C:\Games\Quazo ended with $exit_code"
     [ -f "$games/Quazo/quazo.exe" ] || fail "/D=C:\Games\Quazo installed no quazo.exe there"
     uninstall 'C:\Games\Quazo\uninstall.exe' '/CurrentUser /S' "$games/Quazo"
-    log "installed in C:\Games\Quazo and uninstalled"
+    [ -d "$games" ] || fail "the uninstaller removed C:\Games, the folder the player installed in"
+    log "installed in C:\Games\Quazo and uninstalled: C:\Games stays"
 fi
 log "passed"
