@@ -65,6 +65,7 @@ start_game() {
 }
 
 position() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
+position_is() { [ "$(position)" = "$1" ]; }
 
 escape_ends_with_zero() {
     xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
@@ -210,7 +211,7 @@ case_window_keeps_its_place() {
     poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
     xdotool key alt+Return
     poll 10 geometry_is 800x600 || fail "back from full screen the window is $(geometry), not 800x600"
-    poll 5 test "$(position)" = "$before" || fail "the window moved from $before to $(position)"
+    poll 5 position_is "$before" || fail "the window moved from $before to $(position)"
     note "window at $before, 800x600, before and after full screen"
     escape_ends_with_zero
 }
