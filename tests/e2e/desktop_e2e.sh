@@ -390,9 +390,13 @@ case_metainfo_validates() {
     [ -f "$metainfo" ] || fail "no share/metainfo/org.example.quazo.metainfo.xml"
     appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/validate.log" 2>&1 ||
         fail "appstreamcli validate: $(cat "$WORK/validate.log")"
+    # The release: the program's version, dated as the changelog's newest entry.
+    local released
+    released=$(date -u -d "$(zcat "$prefix/share/doc/quazo/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)" +%F) ||
+        fail "the installed changelog's first entry has no date"
     for tag in '<description>' '<screenshot type="default">' '<project_license>MIT</project_license>' \
         '<content_rating type="oars-1.1">' '<launchable type="desktop-id">quazo.desktop</launchable>' \
-        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'"'; do
+        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'" date="'"$released"'"/>'; do
         grep -qF "$tag" "$metainfo" || fail "the metainfo has no $tag"
     done
     [ -f "$prefix/share/applications/quazo.desktop" ] || fail "the desktop entry the metainfo names is not installed"
