@@ -59,7 +59,7 @@ void CLevelWatch::watch(const std::vector<std::string>& files) {
     if (method_ == Method::Best && notify_ < 0) notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // The folders are watched, not the files: an editor that saves by writing a new file and moving it
     // over the old one leaves a watch on the old file with nothing to see.
-    constexpr uint32_t Events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB;
+    constexpr uint32_t Events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_ATTRIB | IN_MOVE_SELF;
     std::map<int, std::set<std::string>> names;
     // Without a watch on every file's folder (a folder that is not there, the system's limit) the
     // poll sees them all.
@@ -110,6 +110,9 @@ bool CLevelWatch::readEvents() {
             if (event->mask & IN_Q_OVERFLOW) any = true;
             const auto names = namesByWatch_.find(event->wd);
             if (event->len > 0 && names != namesByWatch_.end() && names->second.count(event->name) != 0) any = true;
+            // A watched folder that went away (removed, moved, unmounted) sees nothing more: a change,
+            // so that the reload it brings watches the files again where they are named.
+            if ((event->mask & (IN_IGNORED | IN_MOVE_SELF)) && names != namesByWatch_.end()) any = true;
         }
     }
 #endif

@@ -1,6 +1,7 @@
 // kit/report.h -- one-line notices on standard error, under the program's name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kit {
@@ -13,5 +14,9 @@ const std::string& programName();
 // sound that cannot be read, no audio device, no SoundFont. A Windows program has no standard error,
 // so there it goes nowhere and the program behaves as before.
 void notice(const std::string& text);
+
+// At most `most` bytes of text, cut before a whole UTF-8 character and marked "..." when cut: a
+// message quoting a stranger's file, or a window title, stays short and valid UTF-8.
+std::string shortened(const std::string& text, size_t most);
 
 }  // namespace kit

@@ -85,7 +85,8 @@ bool handleEvent(const SDL_Event& event) {
 // The window title while a saved level is refused: the reason, so the author sees it beside Tiled.
 void showRefusal(SDL_Window* window, const std::string& why) {
     constexpr size_t MaxShown = 200;
-    const std::string shown = why.size() > MaxShown ? why.substr(0, MaxShown - 3) + "..." : why;
+    // Cut between UTF-8 characters: SDL takes the title as UTF-8, and a folder's name may hold any.
+    const std::string shown = kit::shortened(why, MaxShown - 3);
     SDL_SetWindowTitle(window, why.empty() ? WindowTitle : (std::string(WindowTitle) + " - level not loaded: " + shown).c_str());
 }
 

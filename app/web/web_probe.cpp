@@ -51,8 +51,8 @@ EMSCRIPTEN_KEEPALIVE double quazo_bench(int count) {
 EMSCRIPTEN_KEEPALIVE double quazo_bench_mean() { return g_benchMean; }
 
 // The chunk copy this build runs, which must be wasm-simd (else -1), checked against the plain copy
-// on chunk lists of every pixel size and on the map's 16-pixel cells: the bytes that differ, 0 when
-// the two agree. The native tests check the other paths so.
+// on chunk lists of every pixel size and on the map's 16-pixel cells, keyed and opaque: the bytes
+// that differ, 0 when the two agree. The native tests check the other paths so.
 EMSCRIPTEN_KEEPALIVE int quazo_copy_path_mismatches() {
     if (soft::chunkPath() != soft::ChunkPath::WasmSimd) return -1;
     const soft::ChunkCopies& fast = soft::chunkCopies();
@@ -86,6 +86,10 @@ EMSCRIPTEN_KEEPALIVE int quazo_copy_path_mismatches() {
             const soft::CellRowsCopy plainCells = bytesPerPixel == 2 ? plain.cells16 : plain.cells32;
             fastCells({a.data() + 4, pitch}, {source.data(), pitch}, 16, key);
             plainCells({b.data() + 4, pitch}, {source.data(), pitch}, 16, key);
+            const soft::CellRowsCopy fastOpaque = bytesPerPixel == 2 ? fast.opaqueCells16 : fast.opaqueCells32;
+            const soft::CellRowsCopy plainOpaque = bytesPerPixel == 2 ? plain.opaqueCells16 : plain.opaqueCells32;
+            fastOpaque({a.data() + 130, pitch}, {source.data() + 6, pitch}, 7, 0);
+            plainOpaque({b.data() + 130, pitch}, {source.data() + 6, pitch}, 7, 0);
         }
         for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
     }

@@ -115,11 +115,11 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
     if (width == 16) {
         switch (bytesPerPixel * (keyed ? -1 : 1)) {
             case 1: return opaqueRowsFixed<16>(dst, src, height);
-            case 2: return opaqueRowsFixed<32>(dst, src, height);
+            // The map's cells, by the processor's chunk copy.
+            case 2: return chunkCopies().opaqueCells16(dst, src, height, 0);
             case 3: return opaqueRowsFixed<48>(dst, src, height);
-            case 4: return opaqueRowsFixed<64>(dst, src, height);
+            case 4: return chunkCopies().opaqueCells32(dst, src, height, 0);
             case -1: return keyedRowsFixed<uint8_t, 16>(dst, src, height, static_cast<uint8_t>(key));
-            // The map's keyed cells, by the processor's chunk copy.
             case -2: return chunkCopies().cells16(dst, src, height, key & 0xFFFFu);
             case -4: return chunkCopies().cells32(dst, src, height, key);
             default: break;

@@ -1,5 +1,5 @@
-// kit/soft/chunk_copy.h -- the keyed copies of whole chunks (a sheet frame's plan) and of the map's
-// 16-pixel cell rows, one routine per kind of processor, chosen once for the processor that runs them.
+// kit/soft/chunk_copy.h -- the keyed copies of whole chunks (a sheet frame's plan) and the keyed and
+// opaque copies of the map's 16-pixel cell rows, one routine per kind of processor, chosen once for the processor that runs them.
 #pragma once
 
 #include <cstddef>
@@ -46,10 +46,11 @@ bool useChunkPath(ChunkPath path);
 // destination of that pixel); source pixels equal to key leave the destination as it was.
 using ChunkListCopy = void (*)(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
                                size_t count, uint32_t key);
-// height rows of 16 keyed pixels from src to dst (a map block's row).
+// height rows of 16 pixels from src to dst (a map block's row), keyed or opaque (key unused).
 using CellRowsCopy = void (*)(PixelRows dst, ConstPixelRows src, int height, uint32_t key);
 
-// One path's routines by pixel size: chunks of 8-, 16- and 32-bit pixels, cell rows of 16 and 32.
+// One path's routines by pixel size: chunks of 8-, 16- and 32-bit pixels, keyed and opaque cell rows
+// of 16 and 32.
 struct ChunkCopies {
     ChunkPath path;
     ChunkListCopy chunks8;
@@ -57,6 +58,8 @@ struct ChunkCopies {
     ChunkListCopy chunks32;
     CellRowsCopy cells16;
     CellRowsCopy cells32;
+    CellRowsCopy opaqueCells16;
+    CellRowsCopy opaqueCells32;
 };
 
 // The routines of the path in use.

@@ -34,7 +34,20 @@ struct MaskOps {
     __m256i keys;
 };
 
-const ChunkCopies table = copiesOf<MaskOps>(ChunkPath::Avx512);
+// A 32-bit block row is 64 bytes: one store. The background layer writes every pixel of the view so.
+void opaqueCells32(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
+    for (int y = 0; y < height; ++y)
+        _mm512_storeu_si512(dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch,
+                            _mm512_loadu_si512(src.pixels + static_cast<ptrdiff_t>(y) * src.pitch));
+}
+
+ChunkCopies makeTable() {
+    ChunkCopies copies = copiesOf<MaskOps>(ChunkPath::Avx512);
+    copies.opaqueCells32 = &opaqueCells32;
+    return copies;
+}
+
+const ChunkCopies table = makeTable();
 
 }  // namespace
 

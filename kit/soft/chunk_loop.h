@@ -43,6 +43,17 @@ void cellLoop(PixelRows dst, ConstPixelRows src, int height, uint32_t key) {
     }
 }
 
+template <template <typename> class Ops, typename T>
+void opaqueCellLoop(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
+    constexpr int RowBytes = 16 * static_cast<int>(sizeof(T));
+    const Ops<T> ops(0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch;
+        for (int at = 0; at < RowBytes; at += ChunkBytes) ops.copy(d + at, s + at);
+    }
+}
+
 template <template <typename> class Ops>
 ChunkCopies copiesOf(ChunkPath path) {
     return ChunkCopies{path,
@@ -50,7 +61,9 @@ ChunkCopies copiesOf(ChunkPath path) {
                        &chunkLoop<Ops, uint16_t>,
                        &chunkLoop<Ops, uint32_t>,
                        &cellLoop<Ops, uint16_t>,
-                       &cellLoop<Ops, uint32_t>};
+                       &cellLoop<Ops, uint32_t>,
+                       &opaqueCellLoop<Ops, uint16_t>,
+                       &opaqueCellLoop<Ops, uint32_t>};
 }
 
 }  // namespace

@@ -159,12 +159,35 @@ TEST(LevelWatch, AFullQueueCountsAsAChange) {
 }
 #endif
 
-// Between two looks changed() only reads the clock.
+// The map's folder removed and made again (a checkout, a sync): its watch ended with it, so the going
+// is a change, and the watch that follows it sees the map saved in the new folder.
+TEST(LevelWatch, AFolderMadeAgainIsWatchedAgain) {
+    testsupport::ScratchFolder dir;
+    const fs::path folder = dir.path() / "level", map = folder / "level.tmx";
+    fs::create_directory(folder);
+    writeFile(map, "map");
+    CLevelWatch watch;
+    watch.watch({map.string()});
+    auto changed = [&] { return watch.changed(); };
+    fs::remove_all(folder);
+    EXPECT_GE(secondsUntil(changed), 0) << "the folder's going is not seen";
+    watch.watch({map.string()});  // as the reload does after a refused save
+    fs::create_directory(folder);
+    writeFile(map, "map, saved");
+    EXPECT_GE(secondsUntil(changed), 0) << "the map in the new folder is not seen";
+}
+
+// Between two looks changed() only reads the clock. A level of many pictures makes a look that came
+// on every call cost seconds here, where a look of one file would pass unseen.
 TEST(LevelWatch, CostsNothingWhileNothingChanges) {
     testsupport::ScratchFolder dir;
-    writeFile(dir.path() / "level.tmx", "map");
+    std::vector<std::string> files;
+    for (int i = 0; i < 64; ++i) {
+        files.push_back((dir.path() / ("tiles" + std::to_string(i) + ".png")).string());
+        writeFile(files.back(), "picture");
+    }
     CLevelWatch watch(CLevelWatch::Method::Poll);
-    watch.watch({(dir.path() / "level.tmx").string()});
+    watch.watch(files);
     const auto start = Clock::now();
     for (int i = 0; i < 100000; ++i) watch.changed();
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
@@ -223,6 +246,8 @@ TEST_F(LevelReload, ASaveLoadsARefusedSaveKeepsTheLevelAndSaysWhy) {
     EXPECT_NE(grass, wall);
     EXPECT_EQ(g_game->hero->x, 160);
     EXPECT_TRUE(shown.empty());
+    // Reading the files again is no change of theirs: once loaded, the level stays.
+    EXPECT_TRUE(quietFor(poll, 600)) << "loaded again with nothing saved";
 
     // A save Tiled was cut short in: refused, said once, and the game runs on the level it had.
     const CTileMap* before = g_game->map;

@@ -78,21 +78,27 @@ TEST_P(ChunkPathTest, ChunkListsMatchTheReference) {
 }
 
 TEST_P(ChunkPathTest, MapCellsMatchTheReference) {
-    for (int bytesPerPixel : {2, 4}) {
-        for (uint32_t key : {0u, bytesPerPixel == 2 ? 0x07E0u : 0x00102030u}) {
-            const int32_t pitch = 16 * bytesPerPixel;
-            const int32_t destPitch = 40 * bytesPerPixel;
-            std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * 16, bytesPerPixel, key, key + 7);
-            std::vector<uint8_t> fast = pixels(static_cast<size_t>(destPitch) * 16, bytesPerPixel, key ^ 0x1111u, 9);
-            std::vector<uint8_t> slow = fast;
-            // A whole block and one cut at the view's bottom, placed off the destination's alignment.
-            for (int height : {16, 5}) {
-                const size_t at = static_cast<size_t>(3 * bytesPerPixel);
-                soft::copyPixels({&fast[at], destPitch}, {source.data(), pitch}, 16, height, bytesPerPixel, true, key);
-                soft::referenceCopyPixels({&slow[at], destPitch}, {source.data(), pitch}, 16, height, bytesPerPixel, true,
-                                          key);
-                EXPECT_EQ(fast, slow) << bytesPerPixel << " bytes a pixel, key " << key << ", " << height << " rows";
-            }
+    // Keyed (the foreground) and opaque (the background), at each cell size and two keys.
+    struct Case {
+        int bytesPerPixel;
+        bool keyed;
+        uint32_t key;
+    };
+    const Case cases[] = {{2, true, 0}, {2, true, 0x07E0}, {2, false, 0}, {4, true, 0}, {4, true, 0x00102030}, {4, false, 0}};
+    for (const Case& c : cases) {
+        const int32_t pitch = 16 * c.bytesPerPixel;
+        const int32_t destPitch = 40 * c.bytesPerPixel;
+        std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * 16, c.bytesPerPixel, c.key, c.key + 7);
+        std::vector<uint8_t> fast = pixels(static_cast<size_t>(destPitch) * 16, c.bytesPerPixel, c.key ^ 0x1111u, 9);
+        std::vector<uint8_t> slow = fast;
+        // A whole block and one cut at the view's bottom, placed off the destination's alignment.
+        for (int height : {16, 5}) {
+            const size_t at = static_cast<size_t>(3 * c.bytesPerPixel);
+            soft::copyPixels({&fast[at], destPitch}, {source.data(), pitch}, 16, height, c.bytesPerPixel, c.keyed, c.key);
+            soft::referenceCopyPixels({&slow[at], destPitch}, {source.data(), pitch}, 16, height, c.bytesPerPixel, c.keyed,
+                                      c.key);
+            EXPECT_EQ(fast, slow) << c.bytesPerPixel << " bytes a pixel, " << (c.keyed ? "key " : "opaque, ") << c.key
+                                  << ", " << height << " rows";
         }
     }
 }

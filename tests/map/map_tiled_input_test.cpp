@@ -574,6 +574,11 @@ TEST_F(InputFolder, OutputsThatAreNotRegularFilesOrAreInputsAreRefused) {
          "it is one of the files the command reads"},
         {"ExportWhoseLastFileIsAFolder", "export " + small + " " + maps + "/other.tmx", maps + "/other.tmx", notAFile(NotAFile::Folder),
          "other.tmx: it is a folder"},
+        // The pictures were written with a plain open: a pipe made the tool wait for a reader forever.
+        {"RenderOntoAPipe", "render " + small + " " + maps + "/shot.png", maps + "/shot.png", notAFile(NotAFile::Pipe),
+         "it is a named pipe, not a regular file"},
+        {"FlagsOntoAFolder", "flags " + small + " " + maps + "/flags.png", maps + "/flags.png", notAFile(NotAFile::Folder),
+         "it is a folder, not a regular file"},
         {"ExportThroughALinkOntoItsMap", "export " + small + " " + maps + "/other.tmx", maps + "/other.tsx", linkTo(small),
          "it is one of the files the command reads"},
     };

@@ -8,6 +8,7 @@
 #include "map/map_format.h"
 #include "map/tile_map.h"
 #include "map_tool.h"
+#include "output_files.h"
 #include "kit/soft/png.h"
 
 namespace {
@@ -18,9 +19,14 @@ bool openScreen(Screen& screen, int depth, int width, int height) {
     return false;
 }
 
+// As import and export write: whole or not at all, and never into a pipe (which would wait for a
+// reader forever), a device or a folder at the path.
 bool save(const std::string& out, int width, int height, const std::vector<uint8_t>& rgb) {
-    if (soft::writePng(out, width, height, rgb)) return true;
-    std::fprintf(stderr, "quazo-map: cannot write %s\n", out.c_str());
+    COutputFiles files;
+    std::string error;
+    const std::string temporary = files.temporaryFor(out, error);
+    if (!temporary.empty() && soft::writePng(temporary, width, height, rgb) && files.commit(error)) return true;
+    refuse(error.empty() ? "cannot write " + out : error);
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "kit/report.h"
 #include "tiled_read.h"
 
 namespace tiled {
@@ -170,7 +171,7 @@ Json parse(const JsonFile& file) {
         return Json::parse(ReadingIterator{text.data(), &furthest}, ReadingIterator{text.data() + text.size(), &furthest});
     } catch (const Json::parse_error& e) {
         // The library's message quotes the token it stopped in, which may be long.
-        Place(file.path, lineAt(text, e.byte)).fail("malformed JSON: " + shortened(e.what(), 160));
+        Place(file.path, lineAt(text, e.byte)).fail("malformed JSON: " + kit::shortened(e.what(), 160));
     } catch (const Json::out_of_range&) {
         // 1e400: no field takes it, and the library's message would quote all its digits.
         Place(file.path, lineAt(text, size_t(furthest - text.data()))).fail("a number too large for any field");

@@ -47,8 +47,6 @@ struct Place {
     [[noreturn]] void fail(const std::string& what) const { throw Error(file.empty() ? what : text() + ": " + what); }
 };
 
-// At most most bytes of text, cut before a whole UTF-8 character and marked "..." when cut.
-std::string shortened(const std::string& text, size_t most);
 // Text from a file as a message shows it: in quotes, at most a few dozen characters.
 std::string quoted(const std::string& text);
 

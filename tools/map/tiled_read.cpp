@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/report.h"
 #include "kit/resources.h"
 #include "tiled_map_file.h"
 #include "tiled_read.h"
@@ -108,15 +109,7 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-std::string shortened(const std::string& text, size_t most) {
-    if (text.size() <= most) return text;
-    size_t end = most;
-    // Not in the middle of a UTF-8 character.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end) + "...";
-}
-
-std::string quoted(const std::string& text) { return "'" + shortened(text, 40) + "'"; }
+std::string quoted(const std::string& text) { return "'" + kit::shortened(text, 40) + "'"; }
 
 bool propertyIsTrue(const Properties& properties, const std::string& name) {
     auto found = properties.find(name);
