@@ -2,6 +2,7 @@
 #include "tiled_map_file.h"
 
 #include <new>
+#include <set>
 
 #include "tiled_import.h"
 
@@ -14,21 +15,27 @@ bool endsWith(const std::string& text, const char* end) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-void addOnce(std::vector<std::string>& files, const std::string& path) {
-    if (path.empty()) return;
-    for (const std::string& known : files) {
-        if (known == path) return;
+// Files in the order they are first named, each once: a tileset of 50 000 tiles with pictures of
+// their own took 1.9 s to list when each name was looked for in the list.
+class FileList {
+public:
+    explicit FileList(std::vector<std::string>& files) : files_(files), seen_(files.begin(), files.end()) {}
+    void add(const std::string& path) {
+        if (!path.empty() && seen_.insert(path).second) files_.push_back(path);
     }
-    files.push_back(path);
-}
+
+private:
+    std::vector<std::string>& files_;
+    std::set<std::string> seen_;
+};
 
 // The map, its external tileset files (each tileset's place is the file it came from) and every
 // picture they name, used or not: a watch on them sees any save that can change the level.
-void addFilesOf(const Map& map, std::vector<std::string>& files) {
+void addFilesOf(const Map& map, FileList& files) {
     for (const Tileset& set : map.tilesets) {
-        addOnce(files, set.place.file);
-        addOnce(files, set.image);
-        for (const auto& tile : set.tiles) addOnce(files, tile.second.image);
+        files.add(set.place.file);
+        files.add(set.image);
+        for (const auto& tile : set.tiles) files.add(tile.second.image);
     }
 }
 
@@ -41,13 +48,14 @@ bool isTiledMapName(const std::string& path) {
 ImportedMap importMapFile(const std::string& path, int depth) {
     ImportedMap result;
     result.files.push_back(path);
+    FileList files(result.files);
     try {
         const Map map = readMap(path);
-        addFilesOf(map, result.files);
+        addFilesOf(map, files);
         result.bytes = buildLevel(map, depth, &result.notes).bytes();
     } catch (const Error& e) {
         result.refusal = e.what();
-        for (const std::string& file : e.tilesetFiles) addOnce(result.files, file);
+        for (const std::string& file : e.tilesetFiles) files.add(file);
     } catch (const std::bad_alloc&) {
         result.refusal = path + ": out of memory";
     } catch (const std::exception& e) {
