@@ -65,6 +65,7 @@ start_game() {
 }
 
 position() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
+position_is() { [ "$(position)" = "$1" ]; }
 
 escape_ends_with_zero() {
     xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
@@ -210,7 +211,7 @@ case_window_keeps_its_place() {
     poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
     xdotool key alt+Return
     poll 10 geometry_is 800x600 || fail "back from full screen the window is $(geometry), not 800x600"
-    poll 5 test "$(position)" = "$before" || fail "the window moved from $before to $(position)"
+    poll 5 position_is "$before" || fail "the window moved from $before to $(position)"
     note "window at $before, 800x600, before and after full screen"
     escape_ends_with_zero
 }
@@ -389,9 +390,13 @@ case_metainfo_validates() {
     [ -f "$metainfo" ] || fail "no share/metainfo/org.example.quazo.metainfo.xml"
     appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/validate.log" 2>&1 ||
         fail "appstreamcli validate: $(cat "$WORK/validate.log")"
+    # The release: the program's version, dated as the changelog's newest entry.
+    local released
+    released=$(date -u -d "$(zcat "$prefix/share/doc/quazo/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)" +%F) ||
+        fail "the installed changelog's first entry has no date"
     for tag in '<description>' '<screenshot type="default">' '<project_license>MIT</project_license>' \
         '<content_rating type="oars-1.1">' '<launchable type="desktop-id">quazo.desktop</launchable>' \
-        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'"'; do
+        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'" date="'"$released"'"/>'; do
         grep -qF "$tag" "$metainfo" || fail "the metainfo has no $tag"
     done
     [ -f "$prefix/share/applications/quazo.desktop" ] || fail "the desktop entry the metainfo names is not installed"
