@@ -27,7 +27,7 @@ struct PlainOps {
     T key;
 };
 
-const ChunkCopies plain = copiesOf<PlainOps>(ChunkPath::Plain);
+constexpr ChunkCopies plain = copiesOf<PlainOps>(ChunkPath::Plain);
 
 const char* const names[] = {"plain", "sse2", "avx2-blend", "avx2-masked", "avx512", "wasm-simd"};
 
@@ -94,7 +94,8 @@ bool chunkPathFromName(const char* name, ChunkPath& path) {
     return false;
 }
 
-bool chunkPathAvailable(ChunkPath path) { return tableOf(path) != nullptr && processorRuns(path); }
+// The processor first: a path's table is fetched from its own file, built for its processor.
+bool chunkPathAvailable(ChunkPath path) { return processorRuns(path) && tableOf(path) != nullptr; }
 
 ChunkPath bestChunkPath() {
     if (chunkPathAvailable(ChunkPath::WasmSimd)) return ChunkPath::WasmSimd;
