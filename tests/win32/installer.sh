@@ -184,20 +184,32 @@ left=$(comm -12 "$dir/registry.made" "$dir/registry.after")
 [ -z "$left" ] || fail "the uninstaller left registry entries: $left"
 log "uninstalled: none of the $(wc -l <"$dir/files.made") files and folders and $(wc -l <"$dir/registry.made") keys and values is left"
 
-# ---- a folder the player chose --------------------------------------------------------------------
-# Installed in C:\Games\Quazo, where the player made C:\Games: the uninstaller removes Quazo, not
-# the player's folder around it.
-if [ "$mode" = CurrentUser ]; then
-    games=$WINEPREFIX/drive_c/Games
-    mkdir "$games"
-    (cd / && exec wine "$installer" /S /CurrentUser '/D=C:\Games\Quazo' >>"$dir/setup.log" 2>&1) &
+# ---- a folder the player chose, beside a machine-wide install ---------------------------------------
+# Installed for every user, and for this user in C:\Games\Quazo, where the player made C:\Games. The
+# per-user uninstaller, started from its folder, removes its own install: not the player's folder
+# around it, nor the machine-wide install's entry and Start menu folder.
+install() {
+    (cd / && exec wine "$installer" /S "$@" >>"$dir/setup.log" 2>&1) &
     game_pid=$!
     started+=($game_pid)
     wait_exit 120 || fail "the installer did not end within 120 s"
-    [ "$exit_code" = 0 ] || fail "the installer into C:\Games\Quazo ended with $exit_code"
+    [ "$exit_code" = 0 ] || fail "the installer $* ended with $exit_code"
+    timeout 60 wineserver -w
+}
+if [ "$mode" = CurrentUser ]; then
+    games=$WINEPREFIX/drive_c/Games
+    mkdir "$games"
+    install /AllUsers
+    install /CurrentUser '/D=C:\Games\Quazo'
     [ -f "$games/Quazo/quazo.exe" ] || fail "/D=C:\Games\Quazo installed no quazo.exe there"
-    uninstall 'C:\Games\Quazo\uninstall.exe' '/CurrentUser /S' "$games/Quazo"
+    [ "$(reg_value HKCU InstallLocation)" = 'C:\Games\Quazo' ] || fail "the per-user entry does not name C:\Games\Quazo"
+    uninstall 'C:\Games\Quazo\uninstall.exe' /S "$games/Quazo"
     [ -d "$games" ] || fail "the uninstaller removed C:\Games, the folder the player installed in"
-    log "installed in C:\Games\Quazo and uninstalled: C:\Games stays"
+    [ -z "$(reg_value HKCU DisplayName)" ] || fail "the per-user entry is left"
+    [ "$(reg_value HKLM DisplayName)" = Quazo ] || fail "the per-user uninstaller removed the machine-wide entry"
+    [ -d "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quazo" ] ||
+        fail "the per-user uninstaller removed the machine-wide Start menu folder"
+    [ -f "$WINEPREFIX/drive_c/Program Files/Quazo/quazo.exe" ] || fail "the machine-wide install lost its files"
+    log "installed in C:\Games\Quazo beside a machine-wide install and uninstalled: C:\Games and the other install stay"
 fi
 log "passed"
