@@ -36,8 +36,9 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
 void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel,
                          bool keyed, uint32_t key);
 
-// The most cells one row copy takes.
-constexpr int MaxRowCells = 256;
+// The most cells one row copy takes: the map hands over rows of up to 64, and the copy zeroes a
+// table of this many entries on each call (256 cost the layers a twentieth of their time).
+constexpr int MaxRowCells = 64;
 
 // count cells of width x height pixels, cell i from sources[i], side by side from dst, opaque; the
 // target is written one pixel row at a time across all the cells. The blocks must not overlap.
