@@ -43,6 +43,8 @@ const ChunkCopies* tableOf(ChunkPath path) {
     return nullptr;
 }
 
+// GCC's and Clang's __builtin_cpu_supports report AVX2 and AVX-512 only where the system also saves
+// those registers (OSXSAVE and XGETBV), so a path is never taken where its state would be lost.
 bool processorRuns(ChunkPath path) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     switch (path) {
