@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/pace.h"
+#include "kit/pixel_format.h"
 #include "kit/sdl/sdl_kit.h"
 #include "kit/soft/display_device.h"
 #include "kit/surface.h"
@@ -176,6 +177,8 @@ void destroy(Device* device) {
     delete device;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+PixelFormat backBufferFormat(Device*, int depth) { return kit::pixelFormatForDepth(depth); }
 
 int desktopDepth(Device* device) {
     SDL_DisplayMode mode{};

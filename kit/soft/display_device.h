@@ -18,6 +18,10 @@ void destroy(Device* device);
 // The depth of a windowed back buffer: the desktop's (8, 16, 24 or 32).
 int desktopDepth(Device* device);
 
+// The back buffer's pixel format at a depth: the kit's own (kit::pixelFormatForDepth), or one the
+// display shows as the bytes stand. Every surface of the screen is made in it.
+PixelFormat backBufferFormat(Device* device, int depth);
+
 // Show a window (or full screen) of width x height; false on failure, after the back end has reported
 // it. The back buffer is made by the Screen afterwards, in the depth given or the desktop's.
 bool openWindowed(Device* device, WindowHandle window, int width, int height);

@@ -15,7 +15,7 @@ void loseEverySurface(Screen::Impl& impl) {
 
 bool makeBackBuffer(Screen& screen, int width, int height, int depth) {
     Screen::Impl& impl = screen.impl();
-    const PixelFormat format = kit::pixelFormatForDepth(depth);
+    const PixelFormat format = softdisplay::backBufferFormat(impl.device, depth);
     if (format.bitsPerPixel == 0) return false;
     impl.format = format;
     auto back = std::make_unique<Surface>(screen, 0, 0, PlacementVideo);

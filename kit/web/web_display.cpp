@@ -1,10 +1,12 @@
-// kit/web/web_display.cpp -- the software Screen shown on the page's canvas: the back buffer turned
-// into RGBA once per frame and put on a 2D canvas; full screen through the Fullscreen API.
+// kit/web/web_display.cpp -- the software Screen shown on the page's canvas: a 32-bit back buffer in
+// the canvas's byte order put on a 2D canvas as it stands (other depths turned into RGBA each frame);
+// full screen through the Fullscreen API.
 #include <emscripten.h>
 
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "kit/pixel_format.h"
 #include "kit/soft/display_device.h"
 #include "kit/soft/surface_impl.h"
 #include "kit/surface.h"
@@ -78,6 +80,13 @@ void destroy(Device* device) { delete device; }
 // The canvas takes 8-8-8 colour; a 32-bit back buffer needs the least work per frame.
 int desktopDepth(Device*) { return 32; }
 
+// At 32 bits the bytes red, green, blue, then one unused: the canvas's own order, so a frame goes to it
+// as it stands. The unused byte is 0 and the canvas is opaque (alpha: false), which ignores it.
+PixelFormat backBufferFormat(Device*, int depth) {
+    if (depth == 32) return PixelFormat{32, 0x0000FFu, 0x00FF00u, 0xFF0000u};
+    return kit::pixelFormatForDepth(depth);
+}
+
 bool openWindowed(Device* device, WindowHandle, int width, int height) {
     return device != nullptr && width > 0 && height > 0;
 }
@@ -94,6 +103,10 @@ KitResult present(Device* device, Surface& backBuffer, const PaletteEntry* palet
     if (backBuffer.isLost()) return KitSurfaceLost;
     const Surface::Impl& impl = backBuffer.impl();
     if (!impl.hasMemory()) return KitFailed;
+    // A frame in the canvas's byte order is handed over as it is: converting it took a third of the
+    // browser's frame (0.155 -> 0.100 ms for the 1000-wanderer game).
+    if (webkit::isCanvasOrder(impl.format) && impl.pitch == impl.width * 4)
+        return quazo_canvas_put(impl.memory.get(), impl.width, impl.height) ? KitOk : KitFailed;
     device->rgba.resize(static_cast<size_t>(impl.width) * impl.height * 4);
     webkit::toRgba(impl.memory.get(), impl.pitch, impl.width, impl.height, impl.format, palette, device->rgba.data());
     // The browser shows the canvas at its next paint, in step with the display; the pace is the

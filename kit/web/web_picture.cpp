@@ -17,6 +17,11 @@ bool isXrgb8888(const PixelFormat& format) {
 
 }  // namespace
 
+bool isCanvasOrder(const PixelFormat& format) {
+    return format.bitsPerPixel == 32 && format.redMask == 0x0000FFu && format.greenMask == 0x00FF00u &&
+           format.blueMask == 0xFF0000u;
+}
+
 void toRgba(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
             const PaletteEntry* palette, uint8_t* rgba) {
     if (!isXrgb8888(format)) {

@@ -14,4 +14,7 @@ namespace webkit {
 void toRgba(const uint8_t* pixels, int32_t pitch, int width, int height, const PixelFormat& format,
             const PaletteEntry* palette, uint8_t* rgba);
 
+// 32-bit pixels whose bytes are red, green, blue and one unused: the canvas takes them as they are.
+bool isCanvasOrder(const PixelFormat& format);
+
 }  // namespace webkit

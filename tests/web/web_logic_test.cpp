@@ -47,6 +47,21 @@ TEST_P(CanvasPixels, RgbaMatchesTheKitsPictureAndTheReference) {
     }
 }
 
+// The browser's 32-bit back buffer is handed to the canvas as it stands: its bytes must be the
+// colours the conversion would give.
+TEST(CanvasOrder, BytesAreTheirColours) {
+    const PixelFormat format{32, 0x0000FFu, 0x00FF00u, 0xFF0000u};
+    ASSERT_TRUE(webkit::isCanvasOrder(format));
+    EXPECT_FALSE(webkit::isCanvasOrder(kit::pixelFormatForDepth(32)));
+    std::vector<uint8_t> pixels;
+    for (uint32_t value : {0x000000u, 0x123456u, 0xFFFFFFu, 0x0000FFu, 0x00FF00u, 0xFF0000u, 0x80FF01u})
+        for (int b = 0; b < 4; ++b) pixels.push_back(static_cast<uint8_t>(value >> (8 * b)));
+    const int width = static_cast<int>(pixels.size() / 4);
+    std::vector<uint8_t> rgba(pixels.size());
+    webkit::toRgba(pixels.data(), width * 4, width, 1, format, nullptr, rgba.data());
+    for (int i = 0; i < width; ++i) EXPECT_EQ(std::memcmp(&rgba[i * 4], &pixels[i * 4], 3), 0) << "pixel " << i;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDepth, CanvasPixels,
                          ::testing::Values(PixelCase{8}, PixelCase{15}, PixelCase{16}, PixelCase{24}, PixelCase{32}));
 

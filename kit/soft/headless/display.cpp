@@ -41,6 +41,8 @@ Device* create() { return new Device; }
 void destroy(Device* device) { delete device; }
 int desktopDepth(Device* device) { return device->desktopDepth; }
 
+PixelFormat backBufferFormat(Device*, int depth) { return kit::pixelFormatForDepth(depth); }
+
 bool openWindowed(Device* device, WindowHandle, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     device->open = true;
