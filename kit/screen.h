@@ -26,7 +26,9 @@ public:
     int openFullScreen(WindowHandle window, int width, int height, int depth, int refreshRate);
 
     // Makes the back buffer visible, waiting for the vertical retrace when waitForRetrace is nonzero.
-    // A lost primary is restored; the frame is not repeated. The shell ignores the result.
+    // A lost primary is restored; the frame is not repeated. The shell ignores the result. What the
+    // back buffer holds afterwards is not promised (the headless display hands it an earlier frame's
+    // memory, as a flip does): whoever draws a frame writes each of its pixels.
     KitResult present(int waitForRetrace);
 
     // Back to the desktop's display mode (before leaving full screen, and at destruction).

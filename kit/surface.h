@@ -53,6 +53,13 @@ public:
     // the map's layer draws (once per visible cell) and by TileSheet.
     KitResult blitFast(int x, int y, Surface& source, const Rect& sourceRect, bool useSourceKey);
 
+    // Opaque copies of count cells side by side: the rectangle cellRect of sources[i] to
+    // (x + i * cellRect.width(), y), for every i, with blitFast's checks. KitOk when every cell went
+    // through; anything else (a check that fails, a back end or test hook without the row copy) when
+    // nothing was drawn, and the caller blits the cells one by one. The map's background layer draws
+    // its interior rows so: the target written row by row across the cells is faster than cell by cell.
+    KitResult blitRow(int x, int y, Surface* const* sources, int count, const Rect& cellRect);
+
     // The source colour key (low = high = value), and whether one was set.
     void setSourceColorKey(uint32_t value);
     bool hasSourceColorKey() const;

@@ -1,5 +1,7 @@
-// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell,
-// and whether the background layer covers the whole view.
+// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell
+// (the background's interior a row of cells at a time), and whether the background layer covers the whole view.
+#include <algorithm>
+
 #include "kit/surface.h"
 #include "map/map_format.h"
 #include "map/tile_map.h"
@@ -39,15 +41,18 @@ int CTileMap::drawLayer(Surface& target, int which) {
     auto columnX = [&](int32_t k) { return k == 0 ? viewX_ : viewX_ - ox + k * bw; };
     auto rowY = [&](int32_t j) { return j == 0 ? viewY_ : viewY_ - oy + j * bh; };
 
-    auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
+    auto sourceOf = [&](int32_t k, int32_t j) -> Surface* {
         int32_t v = cells_[size_t(r0 + j) * width + (c0 + k)];
-        if (interior && keyed && v == 0) return KitOk;
         const BlockRecord& block = !isAnimatedCell(v) ? blocks_[blockOfReference(v)]
                                                       : blocks_[frameList_[animations_[animationOfCell(v)].current]];
-        Surface* source = which == 0   ? block.background
-                          : which == 1 ? block.foreground1
-                          : which == 2 ? block.foreground2
-                                       : block.foreground3;
+        return which == 0   ? block.background
+               : which == 1 ? block.foreground1
+               : which == 2 ? block.foreground2
+                            : block.foreground3;
+    };
+    auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
+        if (interior && keyed && cells_[size_t(r0 + j) * width + (c0 + k)] == 0) return KitOk;
+        Surface* source = sourceOf(k, j);
         if (!source) return KitOk;
         int32_t x = columnX(k), y = rowY(j);
         Rect r;
@@ -68,9 +73,22 @@ int CTileMap::drawLayer(Surface& target, int which) {
     for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j, false);
     for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0, false);
 
+    // The background's interior rows go to the kit a piece of a row at a time; a piece the kit does not
+    // take (a lost surface, a back end without the row copy) is blitted cell by cell, as before.
+    constexpr int32_t PieceCells = 64;
+    Surface* sources[PieceCells];
+    const Rect whole{0, 0, bw, bh};
     for (int32_t j = 1; j < lastRow; ++j) {
-        for (int32_t k = 1; k < lastColumn; ++k) {
-            if (blit(k, j, true) != KitOk) return -1;
+        for (int32_t k = 1; k < lastColumn;) {
+            const int32_t count = keyed ? 0 : std::min(PieceCells, lastColumn - k);
+            for (int32_t i = 0; i < count; ++i) sources[i] = sourceOf(k + i, j);
+            if (count > 0 && target.blitRow(columnX(k), rowY(j), sources, count, whole) == KitOk) {
+                k += count;
+                continue;
+            }
+            const int32_t end = count > 0 ? k + count : k + 1;
+            for (; k < end; ++k)
+                if (blit(k, j, true) != KitOk) return -1;
         }
     }
     return 0;

@@ -14,7 +14,7 @@
   const crowd = new URLSearchParams(location.search).has('crowd');
 
   // What the tests and the measurements read: the phase, the times, the audio graph.
-  const page = (window.quazoPage = { phase: 'loading', events: [], missing: [] });
+  const page = (window.quazoPage = { phase: 'loading', missing: [] });
 
   function say(text, isError) {
     overlay.classList.remove('hidden');
@@ -124,7 +124,6 @@
   }
 
   function onGameEvent(name, detail) {
-    page.events.push(name);
     if (name === 'started') {
       page.phase = 'running';
       overlay.classList.add('hidden');
@@ -240,7 +239,6 @@
       if (page.phase !== 'ended' && page.phase !== 'failed') return;
       again.hidden = true;
       page.phase = 'starting';
-      page.events = [];
       page.firstFrameMs = undefined;
       page.clickedAt = performance.now();
       game = await makeGame(loaded);

@@ -18,14 +18,13 @@ self.addEventListener('activate', (event) => {
     .then(() => self.clients.claim()));
 });
 
+// The page kept is the one the install fetched with this build's files, never one seen since: a
+// newer build's page over this build's files would start nothing offline.
 async function page(request) {
-  const cache = await caches.open(Cache);
   try {
-    const response = await fetch(request);
-    if (response.ok) await cache.put('./', response.clone());
-    return response;
+    return await fetch(request);
   } catch (e) {
-    const kept = await cache.match('./');
+    const kept = await caches.match('./', { cacheName: Cache });
     if (kept) return kept;
     throw e;
   }

@@ -13,9 +13,15 @@ function fail(what) {
 
 // --- The tune: every note with the preset its channel had when it sounded. ---
 
-// Each note-on (velocity > 0) as { bank, program, key, velocity }, in the order a player meets them:
-// by time, then by track, then by place in the track. Banks are chosen by controller 0 alone, and
-// channel 10 plays bank 128, as FluidSynth does by default.
+// FluidSynth's player runs once every 64 frames of sound and takes each track in turn up to the
+// present tick, so a program change in one track and a note in another closer than one run (64
+// frames at 3000 Hz, the lowest rate a page's audio may have, and a tick for the rounding) may meet in
+// either order. Such a note is given every preset its channel has around it.
+const PlayerRunMs = (64 / 3000) * 1000;
+
+// Each note-on (velocity > 0) as { bank, program, key, velocity }, by time, then by track, then by
+// place in the track; a note near another track's preset change once for each preset it may meet.
+// Banks are chosen by controller 0 alone, and channel 10 plays bank 128, as FluidSynth does by default.
 export function notesOfTune(bytes) {
   const at = (offset, length) => {
     if (offset < 0 || offset + length > bytes.length) fail('the tune ends inside a chunk');
@@ -52,8 +58,11 @@ export function notesOfTune(bytes) {
       else if (running) status = running;
       else fail('a tune event without a status');
       if (status === 0xff || status === 0xf0 || status === 0xf7) {
-        if (status === 0xff) at(p++, 1);  // the meta event's type
+        const type = status === 0xff ? bytes[at(p++, 1)] : 0;
         const length = number();
+        if (status === 0xff && type === 0x51 && length === 3) {
+          events.push({ tick, track, order, kind: 'tempo', microseconds: bytes.readUIntBE(at(p, 3), 3) });
+        }
         p += length;
         continue;
       }
@@ -66,15 +75,45 @@ export function notesOfTune(bytes) {
     }
   }
   events.sort((a, b) => a.tick - b.tick || a.track - b.track || a.order - b.order);
-  const program = new Array(16).fill(0);
-  const bank = new Array(16).fill(0);
-  const notes = [];
+  const division = bytes.readUInt16BE(12);
+  const tickMs = (microseconds) => (division & 0x8000 ? 1000 / ((256 - (division >> 8)) * (division & 0xff) || 1)
+    : microseconds / 1000 / (division || 1));
+  // Each channel's presets in turn, from where it starts (bank 0 or 128, program 0), with when and
+  // by which track each was chosen.
+  const presets = Array.from({ length: 16 }, (unused, channel) => [{ ms: -Infinity, track: -1, bank: channel === 9 ? 128 : 0, program: 0 }]);
+  const played = [];
+  let tempo = 500000;
+  let ms = 0;
+  let lastTick = 0;
   for (const e of events) {
-    if (e.kind === 0xc0) program[e.channel] = e.first;
-    else if (e.kind === 0xb0 && e.first === 0) bank[e.channel] = e.second;
-    else if (e.kind === 0x90 && e.second > 0) {
-      notes.push({ bank: e.channel === 9 ? 128 : bank[e.channel], program: program[e.channel], key: e.first, velocity: e.second });
+    ms += (e.tick - lastTick) * tickMs(tempo);
+    lastTick = e.tick;
+    if (e.kind === 'tempo') {
+      tempo = e.microseconds;
+      continue;
     }
+    const history = presets[e.channel];
+    const now = history[history.length - 1];
+    if (e.kind === 0xc0 || (e.kind === 0xb0 && e.first === 0)) {
+      const program = e.kind === 0xc0 ? e.first : now.program;
+      const bank = e.channel === 9 ? 128 : e.kind === 0xb0 ? e.second : now.bank;
+      history.push({ ms, track: e.track, bank, program });
+    } else if (e.kind === 0x90 && e.second > 0) {
+      played.push({ ms, track: e.track, channel: e.channel, at: history.length - 1, slack: PlayerRunMs + tickMs(tempo),
+        key: e.first, velocity: e.second });
+    }
+  }
+  const notes = [];
+  for (const note of played) {
+    const history = presets[note.channel];
+    const near = (i) => Math.abs(history[i].ms - note.ms) <= note.slack;
+    let from = note.at;
+    let to = note.at;
+    while (from > 0 && near(from)) --from;
+    while (to + 1 < history.length && near(to + 1)) ++to;
+    const crossing = history.slice(from + 1, to + 1).some((change) => change.track !== note.track);
+    const reachable = crossing ? history.slice(from, to + 1) : [history[note.at]];
+    for (const { bank, program } of reachable) notes.push({ bank, program, key: note.key, velocity: note.velocity });
   }
   return notes;
 }

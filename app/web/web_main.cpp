@@ -34,8 +34,12 @@ AltEnterKey g_altEnter;
 void applyWindowStyle() { webkit::setFullScreen(g_fullScreen != 0); }
 
 // The page may play again with a new instance of the program: this one lets go of the page's events,
-// so that nothing holds it (and its memory) any more.
-void leavePage() { emscripten_html5_remove_all_event_listeners(); }
+// so that nothing holds it (and its memory) any more. The fingers still down will never be lifted for
+// it, so it lifts them now, and the touch controls show nothing held.
+void leavePage() {
+    webkit::releaseAllKeys();
+    emscripten_html5_remove_all_event_listeners();
+}
 
 void endGame() {
     if (!g_running) return;
@@ -103,6 +107,12 @@ void runWebGame(int wanderers) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, onFullScreenChange);
     g_active = 1;
+    // The click resumed the sound, but the tab may have gone to the background while the data files
+    // came in, with no event left for this listener: the game starts as it would be had it heard one.
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS && visibility.hidden) {
+        onVisibility(EMSCRIPTEN_EVENT_VISIBILITYCHANGE, &visibility, nullptr);
+    }
     if (!startUp(ShellSetup{wanderers, applyWindowStyle})) {
         const std::string why = startFailure();
         shutDown();

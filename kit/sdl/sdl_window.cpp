@@ -86,25 +86,34 @@ void keepOnScreen(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect usable{};
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    // The frame's size arrives from the window manager a moment after the window is mapped; with
-    // none, nothing arrives and the window is taken as it is.
-    for (int wait = 0; wait < 25; ++wait) {
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0)
-            break;
-        top = left = bottom = right = 0;
-        SDL_Delay(10);
-        SDL_PumpEvents();
-    }
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &width, &height);
+    // No window manager's frame is this thick: a window this far inside the usable area keeps its
+    // frame on it, and the start does not wait for the frame's size.
+    constexpr int RoomForAnyFrame = 100;
+    if (x - usable.x >= RoomForAnyFrame && y - usable.y >= RoomForAnyFrame &&
+        usable.x + usable.w - (x + width) >= RoomForAnyFrame && usable.y + usable.h - (y + height) >= RoomForAnyFrame)
+        return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // The frame's size arrives from the window manager a moment after the window is mapped; with
+    // none, nothing arrives and the window is taken as it is. A driver that cannot tell frames
+    // (Wayland's, the unseen ones) never will.
+    for (int wait = 0; wait < 25; ++wait) {
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+            top = left = bottom = right = 0;
+            break;
+        }
+        if ((top | left | bottom | right) != 0) break;
+        SDL_Delay(10);
+        SDL_PumpEvents();
+    }
     const SDL_Rect frame{x - left, y - top, width + left + right, height + top + bottom};
     if (frame.x >= usable.x && frame.y >= usable.y && frame.x + frame.w <= usable.x + usable.w &&
         frame.y + frame.h <= usable.y + usable.h)

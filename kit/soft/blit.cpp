@@ -161,6 +161,49 @@ void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int heigh
 }
 
 namespace {
+
+// One pixel row of every cell, then the next: the stores run along the target's rows, which the
+// processor writes much faster than 16 short rows a cell apart (18 against 24 us a 32-bit frame).
+template <int RowBytes>
+inline void cellRowFixed(PixelRows dst, const ConstPixelRows* sources, int count, int height) {
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        for (int i = 0; i < count; ++i, d += RowBytes)
+            std::memcpy(d, sources[i].pixels + static_cast<ptrdiff_t>(y) * sources[i].pitch, RowBytes);
+    }
+}
+
+// A 32-bit cell row is one 64-byte store with AVX-512.
+QUAZO_CELL_ROW_VECTORS void cellRow32(PixelRows dst, const ConstPixelRows* sources, int count, int height) {
+    cellRowFixed<32>(dst, sources, count, height);
+}
+QUAZO_CELL_ROW_VECTORS void cellRow64(PixelRows dst, const ConstPixelRows* sources, int count, int height) {
+    cellRowFixed<64>(dst, sources, count, height);
+}
+
+}  // namespace
+
+void copyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height, int bytesPerPixel) {
+    if (count <= 0 || width <= 0 || height <= 0) return;
+    const int rowBytes = width * bytesPerPixel;
+    // The map's 16-pixel cells at 16 and 32 bits.
+    if (rowBytes == 32) return cellRow32(dst, sources, count, height);
+    if (rowBytes == 64) return cellRow64(dst, sources, count, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y) * dst.pitch;
+        for (int i = 0; i < count; ++i, d += rowBytes)
+            std::memcpy(d, sources[i].pixels + static_cast<ptrdiff_t>(y) * sources[i].pitch, static_cast<size_t>(rowBytes));
+    }
+}
+
+void referenceCopyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height,
+                          int bytesPerPixel) {
+    for (int i = 0; i < count; ++i)
+        referenceCopyPixels({dst.pixels + static_cast<ptrdiff_t>(i) * width * bytesPerPixel, dst.pitch}, sources[i], width,
+                            height, bytesPerPixel, false, 0);
+}
+
+namespace {
 template <typename T>
 void fillRows(PixelRows dst, int width, int height, T value) {
     for (int y = 0; y < height; ++y) {

@@ -6,11 +6,13 @@
 
 #include "kit/types.h"
 
-// Functions built twice, for AVX2 and for the baseline, one of them picked once at load time.
+// Functions built for several processors (AVX-512, AVX2, the baseline), one picked once at load time.
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
 #define QUAZO_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#define QUAZO_CELL_ROW_VECTORS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define QUAZO_WIDE_VECTORS
+#define QUAZO_CELL_ROW_VECTORS
 #endif
 
 namespace soft {
@@ -33,6 +35,18 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
 // The same copy one pixel at a time, obviously right and slow.
 void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel,
                          bool keyed, uint32_t key);
+
+// The most cells one row copy takes: the map hands over rows of up to 64, and the copy zeroes a
+// table of this many entries on each call (256 cost the layers a twentieth of their time).
+constexpr int MaxRowCells = 64;
+
+// count cells of width x height pixels, cell i from sources[i], side by side from dst, opaque; the
+// target is written one pixel row at a time across all the cells. The blocks must not overlap.
+void copyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height, int bytesPerPixel);
+
+// The same, cell after cell through referenceCopyPixels.
+void referenceCopyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height,
+                          int bytesPerPixel);
 
 // Fills width x height pixels with value.
 void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value);

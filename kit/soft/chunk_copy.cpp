@@ -27,7 +27,7 @@ struct PlainOps {
     T key;
 };
 
-const ChunkCopies plain = copiesOf<PlainOps>(ChunkPath::Plain);
+constexpr ChunkCopies plain = copiesOf<PlainOps>(ChunkPath::Plain);
 
 const char* const names[] = {"plain", "sse2", "avx2-blend", "avx2-masked", "avx512", "wasm-simd"};
 
@@ -43,6 +43,8 @@ const ChunkCopies* tableOf(ChunkPath path) {
     return nullptr;
 }
 
+// GCC's and Clang's __builtin_cpu_supports report AVX2 and AVX-512 only where the system also saves
+// those registers (OSXSAVE and XGETBV), so a path is never taken where its state would be lost.
 bool processorRuns(ChunkPath path) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     switch (path) {
@@ -94,7 +96,8 @@ bool chunkPathFromName(const char* name, ChunkPath& path) {
     return false;
 }
 
-bool chunkPathAvailable(ChunkPath path) { return tableOf(path) != nullptr && processorRuns(path); }
+// The processor first: a path's table is fetched from its own file, built for its processor.
+bool chunkPathAvailable(ChunkPath path) { return processorRuns(path) && tableOf(path) != nullptr; }
 
 ChunkPath bestChunkPath() {
     if (chunkPathAvailable(ChunkPath::WasmSimd)) return ChunkPath::WasmSimd;

@@ -47,8 +47,8 @@ struct MaskedOps<uint32_t> : BlendOps<uint32_t> {
     }
 };
 
-const ChunkCopies blend = copiesOf<BlendOps>(ChunkPath::Avx2Blend);
-const ChunkCopies masked = copiesOf<MaskedOps>(ChunkPath::Avx2Masked);
+constexpr ChunkCopies blend = copiesOf<BlendOps>(ChunkPath::Avx2Blend);
+constexpr ChunkCopies masked = copiesOf<MaskedOps>(ChunkPath::Avx2Masked);
 
 }  // namespace
 

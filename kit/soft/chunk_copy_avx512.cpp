@@ -41,13 +41,13 @@ void opaqueCells32(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
                             _mm512_loadu_si512(src.pixels + static_cast<ptrdiff_t>(y) * src.pitch));
 }
 
-ChunkCopies makeTable() {
+constexpr ChunkCopies makeTable() {
     ChunkCopies copies = copiesOf<MaskOps>(ChunkPath::Avx512);
     copies.opaqueCells32 = &opaqueCells32;
     return copies;
 }
 
-const ChunkCopies table = makeTable();
+constexpr ChunkCopies table = makeTable();
 
 }  // namespace
 

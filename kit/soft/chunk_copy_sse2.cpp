@@ -38,7 +38,7 @@ struct Sse2Ops {
     __m128i keys;
 };
 
-const ChunkCopies table = copiesOf<Sse2Ops>(ChunkPath::Sse2);
+constexpr ChunkCopies table = copiesOf<Sse2Ops>(ChunkPath::Sse2);
 
 }  // namespace
 

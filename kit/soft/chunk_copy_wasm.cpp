@@ -37,7 +37,7 @@ struct WasmOps {
     v128_t keys;
 };
 
-const ChunkCopies table = copiesOf<WasmOps>(ChunkPath::WasmSimd);
+constexpr ChunkCopies table = copiesOf<WasmOps>(ChunkPath::WasmSimd);
 
 }  // namespace
 

@@ -54,8 +54,10 @@ void opaqueCellLoop(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
     }
 }
 
+// constexpr, so each table is in the program's data: a table filled at load would run code built for
+// its processor on every processor (the compiler fills a 64-byte table with AVX stores).
 template <template <typename> class Ops>
-ChunkCopies copiesOf(ChunkPath path) {
+constexpr ChunkCopies copiesOf(ChunkPath path) {
     return ChunkCopies{path,
                        &chunkLoop<Ops, uint8_t>,
                        &chunkLoop<Ops, uint16_t>,

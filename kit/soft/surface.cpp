@@ -232,6 +232,27 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
     return KitOk;
 }
 
+KitResult Surface::blitRow(int x, int y, Surface* const* sources, int count, const Rect& cellRect) {
+    Impl& d = *impl_;
+    // The test hooks count and log each blit: those go cell by cell.
+    if (count <= 0 || count > soft::MaxRowCells || d.logging || d.blitSuccessesLeft >= 0) return KitFailed;
+    const int w = cellRect.width();
+    const int bytesPerPixel = d.format.bytesPerPixel();
+    soft::ConstPixelRows rows[soft::MaxRowCells];
+    // All checks first, so that a failure leaves the target as it was.
+    for (int i = 0; i < count; ++i) {
+        if (sources[i] == nullptr || sources[i] == this) return KitFailed;
+        const Impl& s = sources[i]->impl();
+        const KitResult result = checkBlit(d, x + i * w, y, s, cellRect);
+        if (result != KitOk) return result;
+        rows[i] = {s.row(cellRect.top) + static_cast<ptrdiff_t>(cellRect.left) * bytesPerPixel, s.pitch};
+    }
+    soft::copyCellRow({d.row(y) + static_cast<ptrdiff_t>(x) * bytesPerPixel, d.pitch}, rows, count, w, cellRect.height(),
+                      bytesPerPixel);
+    d.pixelsChanged();
+    return KitOk;
+}
+
 void Surface::setSourceColorKey(uint32_t value) {
     // Every actor sets key 0 on its sheet when it is made; only a new key means new plans.
     if (!impl_->hasKey || impl_->key != value) impl_->pixelsChanged();

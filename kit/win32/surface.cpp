@@ -174,6 +174,9 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
     return target.surface->BltFast(static_cast<DWORD>(x), static_cast<DWORD>(y), from.surface, &rect, flags);
 }
 
+// DirectDraw blits a rectangle at a time; the map blits the row's cells one by one.
+KitResult Surface::blitRow(int, int, Surface* const*, int, const Rect&) { return KitFailed; }
+
 void Surface::setSourceColorKey(uint32_t value) {
     impl_->hasKey = true;
     impl_->key = value;

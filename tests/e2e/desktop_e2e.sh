@@ -65,6 +65,7 @@ start_game() {
 }
 
 position() { xdotool getwindowgeometry "$WID" | sed -n 's/.*Position: \([0-9,-]*\).*/\1/p'; }
+position_is() { [ "$(position)" = "$1" ]; }
 
 escape_ends_with_zero() {
     xdotool key --window "$WID" Escape 2>/dev/null || xdotool key Escape
@@ -210,7 +211,7 @@ case_window_keeps_its_place() {
     poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
     xdotool key alt+Return
     poll 10 geometry_is 800x600 || fail "back from full screen the window is $(geometry), not 800x600"
-    poll 5 test "$(position)" = "$before" || fail "the window moved from $before to $(position)"
+    poll 5 position_is "$before" || fail "the window moved from $before to $(position)"
     note "window at $before, 800x600, before and after full screen"
     escape_ends_with_zero
 }
@@ -231,6 +232,17 @@ minimum_in_hints() {
     xprop -id "$WID" WM_NORMAL_HINTS 2>/dev/null | grep -q 'program specified minimum size: 640 by 480'
 }
 
+# asks_smaller WIDTH HEIGHT: asks the window manager for a smaller window, then moves the window and
+# waits for the move: the manager takes requests in order, so by then it has answered the size, and a
+# fixed wait does not pass for an answer on a loaded machine.
+asks_smaller() {
+    local x y
+    IFS=, read -r x y <<<"$(position)"
+    xdotool windowsize "$WID" "$1" "$2" 2>/dev/null
+    timeout 10 xdotool windowmove --sync "$WID" $((x + 8)) $((y + 8)) 2>/dev/null ||
+        fail "the window manager did not move the window"
+}
+
 case_minimum_size_holds() {
     start_x 1280x1024x24
     start_window_manager
@@ -238,16 +250,14 @@ case_minimum_size_holds() {
     start_game "$GAME_DIR/quazo"
     wait_window
     poll 10 minimum_in_hints || fail "no 640 x 480 minimum in WM_NORMAL_HINTS: $(xprop -id "$WID" WM_NORMAL_HINTS)"
-    xdotool windowsize "$WID" 320 240 2>/dev/null
-    sleep 0.5
+    asks_smaller 320 240
     geometry_is 640x480 || fail "the window was made smaller than the picture: $(geometry)"
     xdotool key alt+Return
     poll 10 geometry_is 1280x1024 || fail "Alt+Enter did not fill the display (window $(geometry))"
     xdotool key alt+Return
     poll 10 geometry_is 640x480 || fail "back from full screen the window is $(geometry)"
     minimum_in_hints || fail "after full screen WM_NORMAL_HINTS has no minimum"
-    xdotool windowsize "$WID" 400 300 2>/dev/null
-    sleep 0.5
+    asks_smaller 400 300
     geometry_is 640x480 || fail "after full screen the window was made smaller: $(geometry)"
     escape_ends_with_zero
 }
@@ -389,9 +399,13 @@ case_metainfo_validates() {
     [ -f "$metainfo" ] || fail "no share/metainfo/org.example.quazo.metainfo.xml"
     appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/validate.log" 2>&1 ||
         fail "appstreamcli validate: $(cat "$WORK/validate.log")"
+    # The release: the program's version, dated as the changelog's newest entry.
+    local released
+    released=$(date -u -d "$(zcat "$prefix/share/doc/quazo/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)" +%F) ||
+        fail "the installed changelog's first entry has no date"
     for tag in '<description>' '<screenshot type="default">' '<project_license>MIT</project_license>' \
         '<content_rating type="oars-1.1">' '<launchable type="desktop-id">quazo.desktop</launchable>' \
-        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'"'; do
+        '<release version="'"$("$BIN/quazo" --version | cut -d' ' -f2)"'" date="'"$released"'"/>'; do
         grep -qF "$tag" "$metainfo" || fail "the metainfo has no $tag"
     done
     [ -f "$prefix/share/applications/quazo.desktop" ] || fail "the desktop entry the metainfo names is not installed"

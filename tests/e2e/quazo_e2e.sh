@@ -357,16 +357,23 @@ level_map() {
 title_says() { xdotool getwindowname "$WID" 2>/dev/null | grep -q -- "$1"; }
 title_is_plain() { [ "$(xdotool getwindowname "$WID" 2>/dev/null)" = "Quazo - Demo by Tobrik (Lodvik Teram Duvale)" ]; }
 
+# shot_shows MIN: shows_scene, with the time its screenshot was taken in SHOT_MS.
+shot_shows() {
+    SHOT_MS=$(now_ms)
+    shows_scene "$1"
+}
+
 # save_shows GID SECONDS: saves the level with every cell GID and waits for the window to show the
-# replay's picture of it; the time it took in SHOWN_MS.
+# replay's picture of it; in SHOWN_MS the time from the save to the screenshot that showed it (not
+# to the end of comparing it, which a loaded machine makes slow without the game being late).
 save_shows() {
     replay_picture 1 --map "$WORK/level/$1.tmx"
     local start
     start=$(now_ms)
     cp "$WORK/level/$1.tmx" "$LEVEL"
     # The two levels differ in every cell: most of what the wanderers leave uncovered tells them apart.
-    poll "$2" shows_scene 0.60 || fail "the window does not show the saved level $1 (match $MATCH)"
-    SHOWN_MS=$(($(now_ms) - start))
+    poll "$2" shot_shows 0.60 || fail "the window does not show the saved level $1 (match $MATCH)"
+    SHOWN_MS=$((SHOT_MS - start))
 }
 
 # quazo --map level.tmx, and the level saved while it runs: each save is shown within a second, with

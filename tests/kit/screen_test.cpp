@@ -63,6 +63,38 @@ TEST(Screen, PresentShowsTheBackBufferThroughThePalette) {
     EXPECT_EQ(headless::lastPicture(screen), (std::vector<uint8_t>{255, 0, 0, 9, 8, 7}));
 }
 
+// The headless present takes the back buffer's memory: what it showed stays when the back buffer is
+// drawn again, and a display opened at another size shows that size.
+TEST(Screen, APresentedPictureStaysWhileTheNextFrameIsDrawn) {
+    for (int depth : {8, 16, 32}) {
+        Screen screen;
+        headless::setDesktopDepth(screen, depth);
+        ASSERT_EQ(screen.openWindowed(nullptr, 5, 3), 1);
+        const PixelFormat format = screen.pixelFormat();
+        const uint32_t red = depth == 8 ? 0xE0u : kit::packRgb(format, 255, 0, 0);
+        const uint32_t blue = depth == 8 ? 0x03u : kit::packRgb(format, 0, 0, 255);
+        screen.backBuffer().clear(red);
+        ASSERT_EQ(screen.present(1), KitOk);
+        const std::vector<uint8_t> shown = headless::lastPicture(screen);
+        screen.backBuffer().clear(blue);
+        softtest::setPixel(screen.backBuffer(), 4, 2, red);
+        EXPECT_EQ(headless::lastPicture(screen), shown) << depth;
+        ASSERT_EQ(screen.present(1), KitOk);
+        const std::vector<uint8_t>& next = headless::lastPicture(screen);
+        ASSERT_EQ(next.size(), shown.size()) << depth;
+        EXPECT_EQ(std::vector<uint8_t>(next.begin(), next.begin() + 3), (std::vector<uint8_t>{0, 0, 255})) << depth;
+        EXPECT_EQ(std::vector<uint8_t>(next.end() - 3, next.end()), (std::vector<uint8_t>{255, 0, 0})) << depth;
+
+        ASSERT_EQ(screen.openWindowed(nullptr, 7, 2), 1);
+        screen.backBuffer().clear(red);
+        ASSERT_EQ(screen.present(1), KitOk);
+        EXPECT_EQ(headless::lastPicture(screen).size(), size_t{7 * 2 * 3}) << depth;
+        EXPECT_EQ(std::vector<uint8_t>(headless::lastPicture(screen).end() - 3, headless::lastPicture(screen).end()),
+                  (std::vector<uint8_t>{255, 0, 0}))
+            << depth;
+    }
+}
+
 TEST(Screen, PresentRestoresALostBackBuffer) {
     Screen screen;
     ASSERT_EQ(screen.openWindowed(nullptr, 4, 4), 1);

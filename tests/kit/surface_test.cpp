@@ -69,6 +69,76 @@ TEST_P(SurfaceAtDepth, FastCopiesMatchTheReference) {
     }
 }
 
+// The map's row of cells, row by row across them, against the plain copy cell after cell; the
+// 16-pixel cells take the fixed-width copies, the others the general one.
+TEST_P(SurfaceAtDepth, RowOfCellsMatchesTheReference) {
+    auto screen = openScreen(GetParam());
+    std::vector<std::unique_ptr<Surface>> cells;
+    for (int i = 0; i < 5; ++i) {
+        cells.push_back(std::make_unique<Surface>(*screen, 20, 18));
+        scribble(*cells.back(), 40u + i, 0);
+    }
+    Surface* sources[] = {cells[3].get(), cells[0].get(), cells[0].get(), cells[4].get(), cells[1].get()};
+    Surface fast(*screen, 100, 40);
+    Surface slow(*screen, 100, 40);
+    struct Case {
+        int x, y, count;
+        Rect rect;
+    };
+    const Case cases[] = {{0, 0, 5, {0, 0, 16, 16}}, {17, 3, 1, {0, 0, 16, 16}}, {3, 21, 4, {4, 2, 20, 18}},
+                          {1, 1, 5, {2, 1, 9, 8}}};
+    const int bpp = screen->pixelFormat().bytesPerPixel();
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        scribble(fast, seed, 0);
+        scribble(slow, seed++, 0);
+        ASSERT_EQ(fast.blitRow(c.x, c.y, sources, c.count, c.rect), KitOk);
+        LockedPixels d;
+        ASSERT_TRUE(slow.lock(d));
+        std::vector<soft::ConstPixelRows> rows;
+        for (int i = 0; i < c.count; ++i) {
+            LockedPixels s;
+            ASSERT_TRUE(sources[i]->lock(s));
+            rows.push_back({s.pixels + c.rect.top * s.pitch + c.rect.left * bpp, s.pitch});
+        }
+        soft::referenceCopyCellRow({d.pixels + c.y * d.pitch + c.x * bpp, d.pitch}, rows.data(), c.count, c.rect.width(),
+                                   c.rect.height(), bpp);
+        EXPECT_EQ(pixelsOf(fast), pixelsOf(slow)) << "case at " << c.x << "," << c.y << ", " << c.count << " cells";
+    }
+}
+
+// A row the checks refuse draws nothing, so the caller's cell-by-cell blits decide each cell.
+TEST_P(SurfaceAtDepth, RefusedRowOfCellsDrawsNothing) {
+    auto screen = openScreen(GetParam());
+    Surface a(*screen, 16, 16), b(*screen, 16, 16), lost(*screen, 16, 16), dest(*screen, 64, 32);
+    scribble(a, 1, 0);
+    scribble(b, 2, 0);
+    scribble(lost, 3, 0);
+    softtest::markLost(lost);
+    struct Case {
+        const char* what;
+        int x;
+        std::vector<Surface*> sources;
+        KitResult result;
+    };
+    const Case cases[] = {{"a lost cell", 0, {&a, &lost, &b}, KitSurfaceLost},
+                          {"past the right edge", 32, {&a, &b, &a}, KitInvalidRect},
+                          {"a missing cell", 0, {&a, nullptr}, KitFailed},
+                          {"the target itself", 0, {&a, &dest}, KitFailed}};
+    for (const Case& c : cases) {
+        scribble(dest, 9, 0);
+        const std::vector<uint32_t> before = pixelsOf(dest);
+        EXPECT_EQ(dest.blitRow(c.x, 0, c.sources.data(), static_cast<int>(c.sources.size()), {0, 0, 16, 16}), c.result)
+            << c.what;
+        EXPECT_EQ(pixelsOf(dest), before) << c.what;
+    }
+    // The blit log sees every cell, so a logged target takes no row.
+    softtest::startBlitLog(dest);
+    Surface* both[] = {&a, &b};
+    EXPECT_EQ(dest.blitRow(0, 0, both, 2, {0, 0, 16, 16}), KitFailed);
+    softtest::stopBlitLog(dest);
+}
+
 TEST_P(SurfaceAtDepth, KeyedCopyLeavesKeyPixelsAndCopiesTheRest) {
     auto screen = openScreen(GetParam());
     Surface source(*screen, 2, 1);

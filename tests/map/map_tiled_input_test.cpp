@@ -443,6 +443,14 @@ TEST_F(InputFolder, DamagedInputIsRefusedForItsOwnReason) {
          "a picture of 128 x 32 after 67108864 pixels of others: the pictures of one import hold at most 67108864 pixels in all",
          "meadow.png"},
         {"TileBeyondTheTileset", "a.tmx", map([] { std::string t = xmlMap("csv"); return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,"); }()), "which has 16", "a.tmx:"},
+        // Tiled names a cell of an offset layer by the layer's own column and row, not where it shows.
+        {"TileBeyondTheTilesetInAnOffsetLayer", "a.tmx",
+         map([] {
+             std::string t = xmlMap("csv");
+             t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"16\"");
+             return t.replace(t.find("1,1,3,3,"), 8, "1,99,3,3,");
+         }()),
+         "cell (1, 0) of layer 'Ground': tile number 99", "a.tmx:"},
         {"OffsetOfHalfACell", "a.tmx",
          map([] { std::string t = xmlMap("csv"); return t.replace(t.find("name=\"Ground\""), 13, "name=\"Ground\" offsetx=\"8\""); }()),
          "layer 'Ground' is offset by (8, 0) pixels; the game shifts layers by whole cells", "a.tmx:"},

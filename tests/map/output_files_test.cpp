@@ -19,11 +19,20 @@ namespace {
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Every file of a folder by name, with its bytes.
+// Every file of a folder by name, with its bytes ("(folder)" for a folder in it).
 std::map<std::string, std::string> contents(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = readFile(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = entry.is_directory() ? "(folder)" : readFile(entry.path().string());
+    }
     return files;
+}
+
+// The id of a process that has ended, as a killed run's is: a child that exits at once.
+pid_t endedRun() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    return child > 0 && waitpid(child, nullptr, 0) == child ? child : -1;
 }
 
 const char* const Names[] = {"level.png", "level-flags.png", "level.tsx", "level.tmx"};
@@ -63,7 +72,7 @@ TEST(OutputFiles, AFailedRenamePutsBackTheFilesBeforeIt) {
 }
 
 // SIGINT or SIGTERM while the files are written: the program ends as the signal says, its
-// temporary files are gone and the earlier files are as they were.
+// temporary files and the folders made for them are gone, and the earlier files are as they were.
 TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
@@ -72,9 +81,9 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            COutputFiles out;
+            COutputFiles out({}, true);
             std::string error;
-            for (const char* name : {"level.png", "level.tsx"}) {
+            for (const char* name : {"level.png", "level.tsx", "new/deeper/level.tmx"}) {
                 if (!out.write(dir / name, "new", error)) _exit(3);
             }
             raise(signal);
@@ -84,7 +93,7 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(contents(dir.path), before);
+        EXPECT_EQ(contents(dir.path), before) << "a temporary file or a folder made for one is left";
     }
 }
 
@@ -92,10 +101,8 @@ TEST(OutputFiles, AnInterruptedRunLeavesNoTemporaryFile) {
 // those of a run still going and files it did not make.
 TEST(OutputFiles, AKilledRunsLeftoversGoWithTheNextRun) {
     TempDir dir;
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = endedRun();
+    ASSERT_GT(ended, 0);
     const std::string stale = "Map.fmp.tmp-" + std::to_string(ended) + "-Ab12Cd";
     const std::string running = "Map.fmp.tmp-1-Ab12Cd";  // pid 1 never ends
     const std::string others[] = {"Map.fmp.tmp-x", "Other.fmp.tmp-" + std::to_string(ended) + "-Ab12Cd"};
@@ -112,10 +119,8 @@ TEST(OutputFiles, AKilledRunsLeftoversGoWithTheNextRun) {
 // new one in leaves the old map only under its kept name: the next run puts it back, not away.
 TEST(OutputFiles, AKilledCommitsMovedAsideFileGoesBack) {
     TempDir dir;
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const pid_t ended = endedRun();
+    ASSERT_GT(ended, 0);
     writeFile(dir / ("Map.fmp.tmp-" + std::to_string(ended) + "-before"), "the old map");
     {
         COutputFiles out;

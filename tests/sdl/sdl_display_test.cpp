@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -227,6 +228,32 @@ TEST(SdlWindow, StartsAtTheLargestScaleThatFitsAndNeverShrinksBelowThePicture) {
         EXPECT_EQ(width, 640);
         EXPECT_EQ(height, 480);
         sdlkit::destroyMainWindow(window);
+    }
+}
+
+// Showing the window waits for the window manager's frame only where the frame could leave the
+// screen and a frame can be learnt: not for a window with room around it, nor on a driver that has no
+// frames (the dummy driver, as Wayland's). The fastest of three shows is timed, so that a loaded
+// machine does not fail it; a wait for a frame that never comes takes a quarter of a second.
+TEST(SdlWindow, ShowsWithoutWaitingForAFrameThatCannotMatterOrCannotCome) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    struct Case {
+        int width;
+        int height;
+    };
+    // The dummy display is 1024 x 768: room around the first, 12 pixels beside the second.
+    const Case cases[] = {{640, 480}, {1000, 700}};
+    for (const Case& c : cases) {
+        Uint32 fastest = ~Uint32(0);
+        for (int run = 0; run < 3; ++run) {
+            SDL_Window* window = sdlkit::createMainWindow("Quazo", c.width, c.height);
+            ASSERT_NE(window, nullptr) << SDL_GetError();
+            const Uint32 start = SDL_GetTicks();
+            sdlkit::showMainWindow(window);
+            fastest = std::min(fastest, SDL_GetTicks() - start);
+            sdlkit::destroyMainWindow(window);
+        }
+        EXPECT_LT(fastest, 150u) << c.width << " x " << c.height;
     }
 }
 

@@ -50,20 +50,31 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# nm's listing of an archive; an archive it cannot read ends the check, since its symbols would
+# all be missing and the check would pass with nothing read.
+listing() {
+  if ! "$nm" -g -P "$@" 2> "$work/nm-errors"; then
+    echo "$nm cannot read $name's archive ${archive[$name]}: $(head -n 1 "$work/nm-errors")" >&2; exit 2
+  fi
+}
+
 # The external symbols an archive defines, one a line, sorted. Weak definitions count: an inline
 # function or a template instance lives wherever it was used.
-defined() {
-  "$nm" -g -P --defined-only "${archive[$1]}" 2>/dev/null |
-    awk 'NF >= 2 && $2 != "U" && $2 != "w" && $2 != "v" { print $1 }' | LC_ALL=C sort -u
-}
 for name in "${!archive[@]}"; do
   # What a library not built here would define is not known: say so, since a call into it would pass.
-  [ -f "${archive[$name]}" ] || echo "note: $name is not built here; calls into it are not seen"
-  defined "$name" > "$work/$name.defined"
+  if [ ! -f "${archive[$name]}" ]; then
+    echo "note: $name is not built here; calls into it are not seen"
+    : > "$work/$name.defined"
+    continue
+  fi
+  listing --defined-only "${archive[$name]}" > "$work/$name.symbols"
+  awk 'NF >= 2 && $2 != "U" && $2 != "w" && $2 != "v" { print $1 }' "$work/$name.symbols" | LC_ALL=C sort -u > "$work/$name.defined"
 done
 
 # What the archive needs from outside itself (weak references need nothing).
-"$nm" -g -P -u "${archive[$subject]}" | awk 'NF >= 2 && $2 == "U" { print $1 }' | LC_ALL=C sort -u |
+name=$subject
+listing -u "${archive[$subject]}" > "$work/$subject.symbols"
+awk 'NF >= 2 && $2 == "U" { print $1 }' "$work/$subject.symbols" | LC_ALL=C sort -u |
   LC_ALL=C comm -23 - "$work/$subject.defined" > "$work/needed"
 
 # The kit's common ground: what every back end of this build defines.

@@ -174,19 +174,22 @@ test('the game runs at 60 frames a second', async (t) => {
   assert.ok(Math.abs(rate - 60) < 3, `${rate.toFixed(1)} frames a second`);
 });
 
+// The tab hidden or shown, as the browser does when it goes to the background and back; with
+// `event` false the page is not told, as a game that starts after the tab went is not.
+const setHidden = (page, hidden, event = true) => page.evaluate((h, e) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  if (e) document.dispatchEvent(new Event('visibilitychange'));
+}, hidden, event);
+const audioState = (page) => page.evaluate(() => window.quazoPage.audioContext.state);
+
 test('a hidden tab pauses the game and its sound, and both resume without a burst', async (t) => {
   const page = await playing(t);
   await waitForFrames(page, 10);
-  // As the browser does when the tab goes to the background.
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
   const audio = () => page.evaluate(() => ({
     state: window.quazoPage.audioContext.state, time: window.quazoPage.audioContext.currentTime,
   }));
-  await setHidden(true);
+  await setHidden(page, true);
   const paused = await frames(page);
   // The tune and the shots stop with the game: the audio context is suspended and its clock stands.
   await page.waitForFunction(() => window.quazoPage.audioContext.state === 'suspended', { timeout: 5000 });
@@ -194,11 +197,30 @@ test('a hidden tab pauses the game and its sound, and both resume without a burs
   await sleep(1000);
   assert.equal(await frames(page), paused, 'no frame while hidden');
   assert.deepEqual(await audio(), silent, 'no sound while hidden');
-  await setHidden(false);
+  await setHidden(page, false);
   await sleep(500);
   const resumed = (await frames(page)) - paused;
   assert.ok(resumed > 15 && resumed < 45, `${resumed} frames in the half second after (60 would be a burst)`);
   const sounding = await audio();
   assert.equal(sounding.state, 'running');
   assert.ok(sounding.time > silent.time, 'the sound goes on from where it stood');
+});
+
+// The click starts the sound, and the game follows once the data files are in: a tab left in that
+// while starts paused and silent (the tune played on in the background), and plays when shown.
+test('a tab hidden between the click and the start starts paused and silent', async (t) => {
+  const page = await browser.newPage();
+  t.after(() => page.close());
+  await page.goto(server.url);
+  assert.equal(await waitForPhase(page, ['waiting', 'failed']), 'waiting');
+  await setHidden(page, true, false);
+  await page.click('#canvas');
+  assert.equal(await waitForPhase(page, ['running', 'failed']), 'running');
+  await page.waitForFunction(() => window.quazoPage.audioContext.state === 'suspended', { timeout: 5000 });
+  await sleep(500);
+  assert.equal(await frames(page), 0, 'no frame while hidden');
+  assert.equal(await audioState(page), 'suspended', 'no sound while hidden');
+  await setHidden(page, false);
+  await waitForFrames(page, 10);
+  assert.equal(await audioState(page), 'running');
 });

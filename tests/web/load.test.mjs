@@ -1,7 +1,8 @@
 // load.test.mjs -- how the page arrives: the cold start on a slow link (DevTools network emulation,
 // a fresh profile), what a reload, "Play again" and a second visit fetch, the start with the network
-// gone after one visit, a new build taking over, the manifest and service worker that make it
-// installable, and the one line a browser without what the game needs gets instead of the program.
+// gone after one visit, a new build taking over (and the old one kept whole when the new one cannot
+// be), the manifest and service worker that make it installable, and the one line a browser without
+// what the game needs gets instead of the program.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -141,24 +142,35 @@ test('after one visit the game starts with the network gone, tune and all', asyn
   await page.waitForFunction(() => window.quazoPage.game.quazoMusic?.plays > 0, { timeout: 20000 });
 });
 
-test('a new build replaces the old files on the next visit', async (t) => {
-  // A served copy of the build, and the page's files under their own names to build anew from.
+// A served copy of the build, and its files under their own names to build anew from: rebuild(change)
+// lets change(stage) alter those files, then writes the new build over the served copy.
+function servedBuild(t) {
   const folder = mkdtempSync(join(tmpdir(), 'quazo-web-build-'));
   t.after(() => rmSync(folder, { recursive: true, force: true }));
   const served = join(folder, 'dist');
   const stage = join(folder, 'stage');
   cpSync(distDir, served, { recursive: true });
   cpSync(process.env.QUAZO_WEB_STAGE || join(dirname(distDir), 'web-files'), stage, { recursive: true });
+  const rebuild = (change) => {
+    change(stage);
+    execFileSync(process.execPath, [join(sourceRoot, 'app', 'web', 'make-dist.mjs'), stage,
+      join(dirname(distDir), 'app', 'web', 'web-layout.json'), served]);
+  };
+  return { served, rebuild };
+}
+
+const pageScript = (page) => page.evaluate(() => document.querySelector('script[src^="quazo-page."]').getAttribute('src'));
+
+test('a new build replaces the old files on the next visit', async (t) => {
+  const build = servedBuild(t);
   const browser = await withBrowser(t);
-  const server = await withServer(t, { root: served });
+  const server = await withServer(t, { root: build.served });
   const first = await firstVisit(browser, server.url);
   const oldCaches = await first.evaluate(() => caches.keys());
   await first.close();
 
-  appendFileSync(join(stage, 'quazo-page.js'), '// a new build\n');
-  execFileSync(process.execPath, [join(sourceRoot, 'app', 'web', 'make-dist.mjs'), stage,
-    join(dirname(distDir), 'app', 'web', 'web-layout.json'), served]);
-  const newPage = readdirSync(served).find((name) => /^quazo-page\.[0-9a-f]{12}\.js$/.test(name));
+  build.rebuild((stage) => appendFileSync(join(stage, 'quazo-page.js'), '// a new build\n'));
+  const newPage = readdirSync(build.served).find((name) => /^quazo-page\.[0-9a-f]{12}\.js$/.test(name));
 
   const page = await browser.newPage();
   await page.goto(server.url);
@@ -174,7 +186,48 @@ test('a new build replaces the old files on the next visit', async (t) => {
   }, { timeout: 30000, polling: 200 }, oldCaches);
   const now = await page.evaluate(kept);
   assert.ok(now.urls.includes(`/${newPage}`), `the new page script is kept: ${now.urls.join(' ')}`);
-  assert.equal(await page.evaluate(() => document.querySelector('script[src^="quazo-page."]').getAttribute('src')), newPage);
+  assert.equal(await pageScript(page), newPage);
+});
+
+test('a new build the service worker cannot keep whole leaves the old one whole for an offline start', async (t) => {
+  const build = servedBuild(t);
+  const browser = await withBrowser(t);
+  const server = await startServer({ root: build.served });
+  const first = await firstVisit(browser, server.url);
+  const oldPage = await pageScript(first);
+  await first.close();
+
+  // The new build's SoundFont is not on the server: its service worker cannot keep every file and
+  // never takes over, while the old one still answers for the visit.
+  build.rebuild((stage) => {
+    appendFileSync(join(stage, 'quazo-page.js'), '// a new build\n');
+    appendFileSync(join(stage, 'TimGM6mb-Music.sf2'), 'a new build');
+  });
+  for (const name of readdirSync(build.served)) if (name.startsWith('TimGM6mb-Music.')) rmSync(join(build.served, name));
+  const second = await browser.newPage();
+  await second.goto(server.url);
+  assert.notEqual(await pageScript(second), oldPage, 'the visit has the new page');
+  const installed = await second.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update().catch(() => {});
+    const worker = registration.installing;
+    if (!worker) return 'no new service worker';
+    return new Promise((resolve) => worker.addEventListener('statechange', () => {
+      if (worker.state === 'redundant' || worker.state === 'activated') resolve(worker.state);
+    }));
+  });
+  assert.equal(installed, 'redundant');
+  await second.close();
+  await server.stop();
+
+  // Offline, and without what the browser's own cache may still hold: the old build, page and files.
+  const page = await browser.newPage();
+  await (await page.target().createCDPSession()).send('Network.clearBrowserCache');
+  await page.emulateNetworkConditions({ offline: true, download: 0, upload: 0, latency: 0 });
+  await page.goto(server.url);
+  assert.equal(await pageScript(page), oldPage, 'the page the old build kept');
+  assert.equal(await clickToPlay(page), 'running', await page.evaluate(() => window.quazoPage.failure || ''));
+  await page.waitForFunction(() => window.quazoPage.game.quazoMusic?.plays > 0, { timeout: 20000 });
 });
 
 test('the page is installable: a manifest with the game\'s icons and a service worker', async (t) => {

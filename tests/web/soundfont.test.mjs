@@ -61,6 +61,23 @@ function midi(...tracks) {
   return Buffer.concat([header, ...chunks]);
 }
 const note = (channel, key, velocity, length = 240) => [[0, 0x90 | channel, key, velocity], [length, 0x80 | channel, key, 0]];
+// A track from events at absolute ticks.
+const at = (...events) => events.map(([tick, ...bytes], i) => [tick - (i ? events[i - 1][0] : 0), ...bytes]);
+
+// Program changes on one track a tick before or after notes on another, each pair a tick further
+// along than the last, so that some pair meets in one run of the player (which takes the tracks in
+// turn): the note may then sound with the program the ticks alone do not give it.
+function programsNearNotes(noteAfterChange) {
+  const notes = [[0, 0x90, 60, 100], [240, 0x80, 60, 0]];
+  const changes = [];
+  [[40, 96], [0, 24], [40, 100], [0, 28]].forEach(([program, key], i) => {
+    const tick = 480 * (i + 1) + i;
+    const noteTick = noteAfterChange ? tick + 1 : tick - 1;
+    changes.push([tick, 0xc0, program]);
+    notes.push([noteTick, 0x90, key, 100], [noteTick + 120, 0x80, key, 0]);
+  });
+  return noteAfterChange ? midi(at(...notes), at(...changes)) : midi(at(...changes), at(...notes));
+}
 
 // Each tune, and what it shows of the choice of presets and zones.
 const tunes = [
@@ -68,6 +85,8 @@ const tunes = [
   { name: 'a piano, as a channel plays with no program chosen', tune: midi([...note(0, 60, 100), ...note(0, 72, 50)]) },
   { name: 'a program changed by another track between two notes',
     tune: midi([...note(0, 60, 100), [480, 0x90, 67, 90], [240, 0x80, 67, 0]], [[480, 0xc0, 40]]) },
+  { name: 'a program changed by a later track a tick before a note', tune: programsNearNotes(true) },
+  { name: 'a program changed by an earlier track a tick after a note', tune: programsNearNotes(false) },
   { name: 'a bank the font lacks, which falls back to bank 0', tune: midi([[0, 0xb1, 0, 5], [0, 0xc1, 19], ...note(1, 55, 80)]) },
   { name: 'a drum kit the font lacks, which falls back to the standard kit',
     tune: midi([[0, 0xc9, 77], [0, 0x99, 36, 100], [120, 38, 90], [120, 42, 70], [240, 0x89, 36, 0]]) },

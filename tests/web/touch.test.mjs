@@ -265,6 +265,22 @@ test('phone: a game played to its end and begun again with touch alone', async (
   await page.waitForFunction(() => window.quazoPage.game._quazo_frames() > 10, { timeout: 10000 });
 });
 
+// The game that ends lets go of the page's events, so the fingers still down are never lifted for it.
+test('phone: a thumb on the pad and one on Fire when End is tapped leave nothing lit', async (t) => {
+  const { page, touch, padAt, fireAt } = await playingOnDevice(t, Devices[0]);
+  const end = await rectOf(page, '#quazo-end');
+  const onEnd = { id: 2, x: end.x + end.width / 2, y: end.y + end.height / 2 };
+  await touch.set([padAt(1, 0), fireAt(1)]);
+  assert.equal(await page.$eval('#quazo-pad', (p) => p.dataset.held), '6');
+  await touch.set([padAt(1, 0), fireAt(1), onEnd]);
+  await waitForPhase(page, 'ended');
+  await touch.set([]);
+  assert.deepEqual(await page.evaluate(() => ({
+    pad: document.getElementById('quazo-pad').dataset.held,
+    fire: document.getElementById('quazo-fire').classList.contains('held'),
+  })), { pad: '5', fire: false });
+});
+
 test('without a touch screen there are no touch controls', async (t) => {
   const { page, phase } = await openGame(browser, server.url);
   t.after(() => page.close());

@@ -5,7 +5,7 @@
 #   e2e.sh CASE WINEPREFIX BIN_DIR WORK_DIR PROBE_EXE
 set -u
 case_name=$1
-export WINEPREFIX=$2
+prefix=$2
 bin=$3
 dir=$4/$case_name
 probe_source=$5
@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=wine_case.sh
 . "$here/wine_case.sh"
+use_prefix "$prefix"
 title="Quazo - Demo by Tobrik (Lodvik Teram Duvale)"
 
 rm -rf "$dir"

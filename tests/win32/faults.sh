@@ -6,7 +6,7 @@
 set -u
 
 case_name=$1
-export WINEPREFIX=$2
+prefix=$2
 bin=$3
 probe_source=$4
 thief_source=$5
@@ -14,6 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=wine_case.sh
 . "$here/wine_case.sh"
+use_prefix "$prefix"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quazo-faults.XXXXXX")
 copy_game "$bin/quazo_faults.exe" "$probe_source" "$thief_source"

@@ -1,9 +1,10 @@
 #!/bin/bash
 # tests/win32/installer.sh -- the Windows installer under Wine, in a prefix of its own made for the
 # case: installed silently (/S) for every user or for the current one, the installed quazo.exe opens
-# its window and shows the game, then the uninstaller named in Add or Remove Programs removes every
-# file and registry key the installer made. Every process it starts is ended by its id; the prefix's
-# own Wine server with the prefix.
+# its window and shows the game, then the uninstaller removes every file and registry key the
+# installer made: run as Add or Remove Programs runs it for every user's install, and from the
+# program's folder, naming no kind, for the user's. Every process it starts is ended by its id; the
+# prefix's own Wine server with the prefix.
 #   installer.sh AllUsers|CurrentUser INSTALLER WORK_DIR PROBE_EXE
 set -u
 mode=$1
@@ -23,11 +24,9 @@ cp "$probe_source" "$dir/app/" || exit 1
 probe="$dir/app/$(basename "$probe_source")"
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/quazo-wine-setup.XXXXXX") || exit 1
-export WINEPREFIX=$runtime/prefix
-# Wine would copy the Start menu entries into the desktop's own menus under HOME; neither is this
-# case's to touch.
-export HOME=$runtime/home WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
-mkdir -p "$HOME"
+use_prefix "$runtime/prefix"
+# Wine would copy the Start menu entries into the desktop's menus; they are not the installer's.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 sound_folder "$runtime/sound"
 sink=quazo_setup
 
@@ -115,6 +114,13 @@ done
 for link in Quazo.lnk 'Quazo (crowd).lnk'; do
     made "$menu/$link" || fail "no Start menu entry $link in $menu"
 done
+# A per-user install is the user's alone: nothing in the machine's folders or hive.
+if [ "$mode" = CurrentUser ]; then
+    outside=$(grep -v '^\./users/' "$dir/files.made")
+    [ -z "$outside" ] || fail "the per-user install wrote outside the user's folders: $outside"
+    outside=$(grep '^HKEY_LOCAL_MACHINE' "$dir/registry.made")
+    [ -z "$outside" ] || fail "the per-user install wrote in the machine's hive: $outside"
+fi
 
 # Add or Remove Programs: the entry in the install mode's hive only, with the program's icon.
 [ "$(reg_value "$hive" DisplayName)" = Quazo ] || fail "no Quazo entry in $hive's Add or Remove Programs"
@@ -148,18 +154,28 @@ wait_exit 30 || fail "Esc did not end the installed game"
 [ "$exit_code" = 0 ] || fail "exit code $exit_code after Esc"
 
 # ---- uninstall ------------------------------------------------------------------------------------
-# The uninstaller copies itself out of the folder it removes and goes on from there: the command
-# ends at once, the removal a moment later.
-command=${quiet%% /*}
-arguments=${quiet#"$command"}
-command=${command//\"/}
-# shellcheck disable=SC2086
-(cd / && exec wine "$command" $arguments >"$dir/uninstall.log" 2>&1) &
-game_pid=$!
-started+=($game_pid)
-wait_exit 60 || fail "the uninstaller did not end within 60 s"
-poll 60 test ! -e "$installed" || fail "the program folder is still there after the uninstaller"
-timeout 60 wineserver -w
+# uninstall WINDOWS_PROGRAM ARGUMENTS FOLDER: runs an uninstaller until FOLDER is gone. It copies
+# itself out of the folder it removes and goes on from there: the command ends at once, the removal
+# a moment later.
+uninstall() {
+    # shellcheck disable=SC2086
+    (cd / && exec wine "$1" $2 >>"$dir/uninstall.log" 2>&1) &
+    game_pid=$!
+    started+=($game_pid)
+    wait_exit 60 || fail "the uninstaller did not end within 60 s"
+    poll 60 test ! -e "$3" || fail "the program folder is still there after the uninstaller"
+    timeout 60 wineserver -w
+}
+if [ "$mode" = AllUsers ]; then
+    # As Add or Remove Programs runs it.
+    command=${quiet%% /*}
+    arguments=${quiet#"$command"}
+    uninstall "${command//\"/}" "$arguments" "$installed"
+else
+    # As a player runs it from the program's folder, naming no kind of install: it finds the kind
+    # itself (Wine's user is an administrator, whose default is every user's).
+    uninstall "$location\uninstall.exe" /S "$installed"
+fi
 files_of_prefix >"$dir/files.after"
 registry_of_prefix >"$dir/registry.after"
 left=$(comm -12 "$dir/files.made" "$dir/files.after")
@@ -167,4 +183,33 @@ left=$(comm -12 "$dir/files.made" "$dir/files.after")
 left=$(comm -12 "$dir/registry.made" "$dir/registry.after")
 [ -z "$left" ] || fail "the uninstaller left registry entries: $left"
 log "uninstalled: none of the $(wc -l <"$dir/files.made") files and folders and $(wc -l <"$dir/registry.made") keys and values is left"
+
+# ---- a folder the player chose, beside a machine-wide install ---------------------------------------
+# Installed for every user, and for this user in C:\Games\Quazo, where the player made C:\Games. The
+# per-user uninstaller, started from its folder, removes its own install: not the player's folder
+# around it, nor the machine-wide install's entry and Start menu folder.
+install() {
+    (cd / && exec wine "$installer" /S "$@" >>"$dir/setup.log" 2>&1) &
+    game_pid=$!
+    started+=($game_pid)
+    wait_exit 120 || fail "the installer did not end within 120 s"
+    [ "$exit_code" = 0 ] || fail "the installer $* ended with $exit_code"
+    timeout 60 wineserver -w
+}
+if [ "$mode" = CurrentUser ]; then
+    games=$WINEPREFIX/drive_c/Games
+    mkdir "$games"
+    install /AllUsers
+    install /CurrentUser '/D=C:\Games\Quazo'
+    [ -f "$games/Quazo/quazo.exe" ] || fail "/D=C:\Games\Quazo installed no quazo.exe there"
+    [ "$(reg_value HKCU InstallLocation)" = 'C:\Games\Quazo' ] || fail "the per-user entry does not name C:\Games\Quazo"
+    uninstall 'C:\Games\Quazo\uninstall.exe' /S "$games/Quazo"
+    [ -d "$games" ] || fail "the uninstaller removed C:\Games, the folder the player installed in"
+    [ -z "$(reg_value HKCU DisplayName)" ] || fail "the per-user entry is left"
+    [ "$(reg_value HKLM DisplayName)" = Quazo ] || fail "the per-user uninstaller removed the machine-wide entry"
+    [ -d "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quazo" ] ||
+        fail "the per-user uninstaller removed the machine-wide Start menu folder"
+    [ -f "$WINEPREFIX/drive_c/Program Files/Quazo/quazo.exe" ] || fail "the machine-wide install lost its files"
+    log "installed in C:\Games\Quazo beside a machine-wide install and uninstalled: C:\Games and the other install stay"
+fi
 log "passed"

@@ -5,6 +5,9 @@
 # then sink and its sound folder, and may define its own fail; it sets game_pid when it starts the
 # game, and client_x and client_y once it knows the window.
 
+# shellcheck source=wine_prefix.sh
+. "$here/wine_prefix.sh"
+
 export WINEDEBUG=-all
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv=d"

@@ -6,7 +6,8 @@
 #   wine_run.sh display PREFIX DEPTH PROGRAM [ARGS...]
 set -u
 mode=$1
-export WINEPREFIX=$2
+# shellcheck source=wine_prefix.sh
+. "$(dirname "$0")/wine_prefix.sh"
 export WINEDEBUG=-all
 # No Mono or Gecko installers: the programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -42,7 +43,10 @@ start_x() {
 
 case $mode in
 prefix)
-    if [ -f "$WINEPREFIX/system.reg" ]; then exit 0; fi
+    # A prefix without its own home was made with the user's, and links to it: it is made anew.
+    [ -f "$2/system.reg" ] && [ -d "$2.home" ] && exit 0
+    rm -rf "$2"
+    use_prefix "$2"
     mkdir -p "$WINEPREFIX"
     start_x 24
     wineboot -i </dev/null
@@ -51,6 +55,7 @@ prefix)
     exit $status
     ;;
 display)
+    use_prefix "$2"
     depth=$3
     shift 3
     # The prefix's Wine server must belong to this X server: wait for any earlier one to go.

@@ -18,13 +18,14 @@
 
 namespace {
 
-// ---- Temporary files removed on SIGINT, SIGTERM and SIGHUP ----
+// ---- Temporary files, and the folders made for them, removed on SIGINT, SIGTERM and SIGHUP ----
 
 // The handler may only unlink what is already written down, so the names live in fixed slots that
 // are filled with the signals blocked.
 constexpr int Slots = 32;
 struct Slot {
     volatile sig_atomic_t used = 0;
+    volatile sig_atomic_t folder = 0;
     char path[PATH_MAX] = {};
 };
 Slot g_slots[Slots];
@@ -32,7 +33,14 @@ constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void removeTemporaries(int signal) {
     for (Slot& slot : g_slots) {
-        if (slot.used) unlink(slot.path);
+        if (slot.used && !slot.folder) unlink(slot.path);
+    }
+    // The folders once their files are gone, the deepest first: rmdir takes only an empty folder,
+    // and a second round takes a parent whose slot came before its child's.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = Slots - 1; i >= 0; --i) {
+            if (g_slots[i].used && g_slots[i].folder) rmdir(g_slots[i].path);
+        }
     }
     // Then end as the signal would have ended the program.
     struct sigaction fallback {};
@@ -76,11 +84,12 @@ private:
 };
 
 // Callers hold the signals.
-bool remember(const std::string& path) {
+bool remember(const std::string& path, bool folder = false) {
     if (path.size() >= PATH_MAX) return false;
     for (Slot& slot : g_slots) {
         if (slot.used) continue;
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.folder = folder ? 1 : 0;
         slot.used = 1;
         return true;
     }
@@ -179,7 +188,10 @@ void COutputFiles::discard() {
     }
     files_.clear();
     // rmdir takes only an empty folder: one that something else put a file in stays.
-    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) rmdir(folder->c_str());
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder) {
+        rmdir(folder->c_str());
+        forget(*folder);
+    }
     madeFolders_.clear();
 }
 
@@ -201,12 +213,15 @@ bool COutputFiles::makeFoldersOf(const std::string& target, const std::string& p
         missing.push_back(at);
         if (at == "." || at == "/" || at.find('/') == std::string::npos) break;
     }
+    installHandlers();
     for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        SignalsHeld held;
         if (mkdir(at->c_str(), 0777) != 0) {
             error = "cannot write " + path + ": cannot make the folder " + *at + ": " + std::strerror(errno);
             return false;
         }
         madeFolders_.push_back(*at);
+        remember(*at, true);  // without a slot, an interrupted run leaves the empty folder
     }
     return true;
 }
@@ -344,6 +359,7 @@ bool COutputFiles::commit(std::string& error) {
         forget(r.kept);
     }
     files_.clear();
+    for (const std::string& folder : madeFolders_) forget(folder);
     madeFolders_.clear();
     return true;
 }

@@ -22,7 +22,9 @@ public:
     // A new empty temporary file for path, or "" with the reason in error. Refused: an output that is
     // a device, a named pipe, a socket or a folder, or one of the inputs. A symbolic link is written
     // through: its target is replaced. Temporary files of this naming left by a run that was killed
-    // are removed first (a file its commit had moved aside, with the target gone, is put back). SIGINT, SIGTERM and SIGHUP remove the temporary files before the program ends.
+    // are removed first (a file its commit had moved aside, with the target gone, is put back).
+    // SIGINT, SIGTERM and SIGHUP remove the temporary files, and the folders made for them, before
+    // the program ends.
     std::string temporaryFor(const std::string& path, std::string& error);
     // Writes bytes to a temporary file for path; false with the reason.
     bool write(const std::string& path, const std::string& bytes, std::string& error);

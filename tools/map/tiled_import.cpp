@@ -392,6 +392,7 @@ void Builder::scanCells() {
     std::vector<TileRef> tiles(uses);
     std::vector<std::vector<TileRef>> frames(uses);
     std::vector<uint32_t> gids(uses);
+    std::vector<TileUse> sources(uses);  // each layer's own cell, as Tiled names it, for a refusal
     std::vector<Entry> stacks[SlotCount];
     for (size_t i = 0; i < cells_.size(); ++i) {
         const int x = int(i % size_t(width)), y = int(i / size_t(width));
@@ -402,8 +403,10 @@ void Builder::scanCells() {
             const Layer& layer = map_.layers[size_t(use.layer)];
             // An offset layer shows its cell (x - dx, y - dy) here.
             const int64_t sx = int64_t(x) - use.dx, sy = int64_t(y) - use.dy;
-            gids[u] = sx < 0 || sy < 0 || sx >= width || sy >= height ? 0 : layer.cells[size_t(sy) * size_t(width) + size_t(sx)];
-            tiles[u] = gids[u] == 0 ? TileRef{} : tiles_.resolve(gids[u], TileUse{&layer, x, y});
+            const bool inside = sx >= 0 && sy >= 0 && sx < width && sy < height;
+            gids[u] = inside ? layer.cells[size_t(sy) * size_t(width) + size_t(sx)] : 0;
+            sources[u] = TileUse{&layer, int(sx), int(sy)};
+            tiles[u] = gids[u] == 0 ? TileRef{} : tiles_.resolve(gids[u], sources[u]);
             frames[u] = tiles[u].empty() ? std::vector<TileRef>{TileRef{}} : framesOf(tiles[u], layer.place);
             const Tile* tile = tiles[u].empty() ? nullptr : tileOf(tiles[u]);
             if (!tile || tile->animation.empty()) continue;
@@ -435,7 +438,7 @@ void Builder::scanCells() {
                                                    shapeBits(tiles[u]) | shapeBits(ref));
                 if (uses_[u].slot == FlagsOnly) continue;  // a flag layer draws nothing
                 if (frame && propertyIsTrue(frame->properties, names::NoGraphic)) continue;
-                stacks[uses_[u].slot].push_back(Entry{ref, uses_[u].style, TileUse{&map_.layers[size_t(uses_[u].layer)], x, y}});
+                stacks[uses_[u].slot].push_back(Entry{ref, uses_[u].style, sources[u]});
             }
             show.background = stacks[Background].empty() ? blackPicture() : stackPicture(true, stacks[Background]);
             for (int k = 0; k < 3; ++k) show.foreground[k] = stacks[1 + k].empty() ? -1 : stackPicture(false, stacks[1 + k]);
