@@ -9,19 +9,17 @@
 Sprite::Sprite(TileSheet* sheetToDraw) : sheet(sheetToDraw) {}
 Sprite::~Sprite() = default;
 
-KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType) {
-    if (blitType != BlitTransparent || sheet == nullptr) return KitFailed;
-    const int64_t frameWidth = sheet->frameWidth();
-    const int64_t frameHeight = sheet->frameHeight();
-    if (frameWidth <= 0 || frameHeight <= 0) return KitFailed;
-    const int64_t destX = static_cast<int64_t>(x) - cameraX;
-    const int64_t destY = static_cast<int64_t>(y) - cameraY;
-    // Most of a crowd is off screen: a frame that cannot reach the destination costs only this test.
-    if (destX >= dest.width() || destY >= dest.height() || destX + frameWidth <= 0 || destY + frameHeight <= 0)
-        return KitFailed;
-    if (!sheet->hasImage()) return KitFailed;
+namespace {
+
+// The rest of a draw whose frame reaches the destination, out of line: the test before it then needs
+// no stack frame of its own, and most of a crowd is rejected there.
+[[gnu::noinline]] KitResult drawOnScreen(TileSheet& sheet, uint32_t frame, Surface& dest, int64_t destX,
+                                         int64_t destY) {
+    const int64_t frameWidth = sheet.frameWidth();
+    const int64_t frameHeight = sheet.frameHeight();
+    if (!sheet.hasImage()) return KitFailed;
     // Frames per row, as an unsigned 16-bit count; a frame wider than the image leaves none.
-    const uint16_t perRow = static_cast<uint16_t>(sheet->width() / frameWidth);
+    const uint16_t perRow = static_cast<uint16_t>(sheet.width() / frameWidth);
     if (perRow == 0) return KitFailed;
     const int64_t column = frame % perRow;
     const int64_t row = frame / perRow;
@@ -34,5 +32,20 @@ KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blit
         return KitFailed;
     const Rect source{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(left + frameWidth),
                       static_cast<int32_t>(top + frameHeight)};
-    return sheet->drawRectTransparent(dest, static_cast<int>(destX), static_cast<int>(destY), source);
+    return sheet.drawRectTransparent(dest, static_cast<int>(destX), static_cast<int>(destY), source);
+}
+
+}  // namespace
+
+KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType) {
+    if (blitType != BlitTransparent || sheet == nullptr) return KitFailed;
+    const int64_t frameWidth = sheet->frameWidth();
+    const int64_t frameHeight = sheet->frameHeight();
+    if (frameWidth <= 0 || frameHeight <= 0) return KitFailed;
+    const int64_t destX = static_cast<int64_t>(x) - cameraX;
+    const int64_t destY = static_cast<int64_t>(y) - cameraY;
+    // Most of a crowd is off screen: a frame that cannot reach the destination costs only this test.
+    if (destX >= dest.width() || destY >= dest.height() || destX + frameWidth <= 0 || destY + frameHeight <= 0)
+        return KitFailed;
+    return drawOnScreen(*sheet, frame, dest, destX, destY);
 }
