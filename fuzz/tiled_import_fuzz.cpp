@@ -2,6 +2,7 @@
 // The input is read as the map fuzz.tmx (fuzz.tmj when it does not start with '<') in the folder the
 // fuzzer runs in, so the tilesets and pictures it names come from there: fuzz/run.sh lays the test
 // fixtures and the project's own exports in that folder. A refusal must be one line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,29 +14,53 @@
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
-// libFuzzer's own mutations, and one of its own kind one time in 16: a JSON number nested in arrays
-// 2 to 16384 deep, balanced. No run of byte-wise mutations makes such a value, and deep values are
-// where unbounded recursion (a message that serialises them) overflows the stack.
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
-    std::minstd_rand random(seed);
-    if (random() % 16 != 0 || size == 0) return LLVMFuzzerMutate(data, size, maxSize);
-    // A number after ':', ',' or '[', from a place picked at random.
-    const size_t from = random() % size;
-    size_t at = size;
-    for (size_t k = 0; k < size && at == size; ++k) {
+namespace {
+
+// Where a number starts at or after a place picked at random (wrapping round), or size for none.
+size_t numberAt(const uint8_t* data, size_t size, size_t from, bool afterJsonPunctuation) {
+    for (size_t k = 0; k < size; ++k) {
         const size_t i = (from + k) % size;
-        if (i > 0 && data[i] >= '0' && data[i] <= '9' && std::strchr(":,[", data[i - 1])) at = i;
+        if (data[i] < '0' || data[i] > '9' || i == 0) continue;
+        if (afterJsonPunctuation ? std::strchr(":,[", data[i - 1]) != nullptr : (data[i - 1] < '0' || data[i - 1] > '9')) return i;
     }
-    if (at == size) return LLVMFuzzerMutate(data, size, maxSize);
-    size_t end = at;
-    while (end < size && std::strchr("0123456789.eE+-", data[end])) ++end;
-    const size_t depth = std::min<size_t>(size_t(1) << (1 + random() % 14), (maxSize - size) / 2);
-    if (depth == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    return size;
+}
+
+size_t numberEnd(const uint8_t* data, size_t size, size_t at) {
+    while (at < size && std::strchr("0123456789.eE+-", data[at])) ++at;
+    return at;
+}
+
+size_t replace(uint8_t* data, size_t size, size_t maxSize, size_t at, size_t end, const std::string& with) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    text.insert(end, depth, ']');
-    text.insert(at, depth, '[');
+    text.replace(at, end - at, with);
+    if (text.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
     std::memcpy(data, text.data(), text.size());
     return text.size();
+}
+
+}  // namespace
+
+// libFuzzer's own mutations, and one time in 8 one of two of the target's own, which no run of
+// byte-wise mutations makes: a number in the text (an attribute, a CSV cell, a JSON value) becomes a
+// power of two or one less, up to 2^32, where sizes and places that multiply leave their type; or a
+// JSON number is nested in arrays 2 to 16384 deep, balanced, where recursion (a message that
+// serialises the value) overflows the stack.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    std::minstd_rand random(seed);
+    if (random() % 8 != 0 || size == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    const bool nest = random() % 2 == 0;
+    const size_t at = numberAt(data, size, random() % size, nest);
+    if (at == size) return LLVMFuzzerMutate(data, size, maxSize);
+    const size_t end = numberEnd(data, size, at);
+    if (!nest) {
+        const uint64_t power = uint64_t(1) << (random() % 33);
+        return replace(data, size, maxSize, at, end, std::to_string(random() % 2 ? power : power - 1));
+    }
+    const size_t depth = std::min<size_t>(size_t(1) << (1 + random() % 14), (maxSize - std::min(maxSize, size)) / 2);
+    if (depth == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    const std::string number(reinterpret_cast<const char*>(data) + at, end - at);
+    return replace(data, size, maxSize, at, end, std::string(depth, '[') + number + std::string(depth, ']'));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
