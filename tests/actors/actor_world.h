@@ -94,8 +94,9 @@ public:
     std::vector<int>* log;
 };
 
-// The game's sweep: the actors present at its start update, then the dead among them go, last
-// first, each dead bullet leaving its explosion.
+// The sweep one by one, as the game's was before it noted the dead during the updates: the actors
+// present at its start update, then the dead among them go, last first, each dead bullet leaving its
+// explosion. tests/game/sweep_test.cpp holds the game's own sweep to it.
 inline void sweep(CWorld& world, CActorList& list) {
     const int n = list.count();
     for (int i = 0; i < n; ++i) list.get(i)->update();

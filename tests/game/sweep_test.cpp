@@ -9,22 +9,13 @@
 #include "actors/bullet.h"
 #include "actors/explosion.h"
 #include "actors/world.h"
+#include "actors/actor_world.h"
 #include "game_fixture.h"
 
 namespace {
 
 using gametest::GameOnFixture;
 using gametest::MapLayout;
-
-void oneByOneSweep(CWorld& world, CActorList& list) {
-    const int n = list.count();
-    for (int i = 0; i < n; ++i) list.get(i)->update();
-    for (int i = n - 1; i >= 0; --i) {
-        if (!list.get(i)->isDead()) continue;
-        if (list.get(i)->kind == KindBullet) placeExplosion(world, *list.get(i));
-        list.removeAt(i);
-    }
-}
 
 using Snapshot = std::vector<std::tuple<int32_t, int32_t, int32_t, ActorState, Direction, uint32_t, int32_t, int32_t>>;
 
@@ -75,7 +66,7 @@ TEST(Sweep, RemovesAndLeavesExplosionsAsTheOneByOneSweepDid) {
     const int before = list.count();
     for (int frame = 1; frame <= 60; ++frame) {
         game.game().updateActors();
-        oneByOneSweep(*reference.game().world, *reference.game().actors);
+        actorstest::sweep(*reference.game().world, *reference.game().actors);
         ASSERT_EQ(snapshot(list), snapshot(*reference.game().actors)) << "frame " << frame;
         // Five die in the first frame and four bullets leave explosions in their place.
         if (frame == 1) {
