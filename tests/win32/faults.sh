@@ -128,15 +128,33 @@ cpu_percent() {
 
 # A start-up with SCHEDULE shows the error box whose lines match every PATTERN; dismissing it ends
 # the game with CODE: 0 where the box only posted the quit request, 1 where the start failed with it.
+# A fault of the program's own is a Windows exception: Wine says "Unhandled page fault" and starts
+# its debugger. Wine itself dying of a signal (exit 128 + N, seen once in many runs as 139 after the
+# box, with nothing in the log) is not the program's: that start is tried once more.
 refused_with_box() {
-    local schedule=$1 code=$2 pattern text
+    local schedule=$1 code=$2 pattern text try
     shift 2
-    start_game "$schedule"
-    text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
-    log "error box: $(tr '\n' '|' <<<"$text")"
-    for pattern in "$@"; do grep -q "$pattern" <<<"$text" || fail "the error box has no line $pattern"; done
-    xdotool key Return
-    wait_exit 60 || fail "the game went on after the error box"
+    for try in 1 2; do
+        exit_code=
+        start_game "$schedule"
+        text=$(timeout 60 wine "$probe" error 30000 2>/dev/null | tr -d '\r')
+        log "error box: $(tr '\n' '|' <<<"$text")"
+        for pattern in "$@"; do grep -q "$pattern" <<<"$text" || fail "the error box has no line $pattern"; done
+        # The box may not have the keyboard yet on a busy machine: Return again until the game ends.
+        local press
+        for press in $(seq 20); do
+            xdotool key Return
+            wait_exit 3 && break
+        done
+        [ -n "$exit_code" ] || fail "the game went on after the error box"
+        if ((try == 1 && exit_code > 128)) && ! grep -q "Unhandled" "$dir/game.log" 2>/dev/null; then
+            log "Wine died of signal $((exit_code - 128)) after the box, no fault of the program's; once more"
+            sed 's/^/    /' "$log_file" | tail -20
+            stop_game
+            continue
+        fi
+        break
+    done
     [ "$exit_code" = "$code" ] || fail "exit code $exit_code after the error box, not $code"
 }
 
