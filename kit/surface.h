@@ -97,3 +97,33 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Equal-sized surfaces copied as the cells of a grid: the map's block graphics. The software kit
+// keeps where each member's pixels lie and looks at the members again only after a surface was
+// lost, restored or made anew, so a cell costs a look-up rather than a surface's checks. The
+// members must outlive the set's use of them: clear() before destroying one.
+class SurfaceSet {
+public:
+    SurfaceSet();
+    ~SurfaceSet();
+    SurfaceSet(const SurfaceSet&) = delete;
+    SurfaceSet& operator=(const SurfaceSet&) = delete;
+
+    // The members, in the order the grid's indices name them.
+    void assign(Surface* const* members, int count);
+    void clear();
+
+    // Opaque copies of columns x rows cells: the rectangle cellRect of member indices[j * columns + i]
+    // to (x + i * cellRect.width(), y + j * cellRect.height()), row j of the grid after row j - 1.
+    // KitOk when every cell went through; anything else (a member lost or unlike the others, an index
+    // past the members, a cell outside a member or the target, the target a member, a test hook on
+    // the target, a back end without the copy) when nothing was drawn, and the caller draws the cells
+    // another way.
+    KitResult blitGrid(Surface& target, int x, int y, const uint16_t* indices, int columns, int rows,
+                       const Rect& cellRect);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};

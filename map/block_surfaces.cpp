@@ -102,15 +102,21 @@ int CTileMap::createBlockSurfaces(Screen& screen) {
         // Reference 0 in a foreground field means no graphic.
         auto foregroundOf = [&](const uint8_t* field) { return kit::leInt32(field) == 0 ? nullptr : surfaceOf(field); };
         blocks_.resize(size_t(blockRecordCount_));
+        backgroundGraphics_.resize(size_t(blockRecordCount_));
         for (int n = 0; n < blockRecordCount_; ++n) {
             const uint8_t* r = blockData_.get() + BlockRecordSize * n;
             BlockRecord& b = blocks_[size_t(n)];
             b.background = surfaceOf(r + BlockBackgroundAt);
+            backgroundGraphics_[size_t(n)] = static_cast<uint16_t>(kit::leInt32(r + BlockBackgroundAt) / graphicSize);
             b.foreground1 = foregroundOf(r + BlockForegroundAt[0]);
             b.foreground2 = foregroundOf(r + BlockForegroundAt[1]);
             b.foreground3 = foregroundOf(r + BlockForegroundAt[2]);
             b.flags = r[BlockFlagsAt];
         }
+        std::vector<Surface*> members;
+        members.reserve(blockSurfaces_.size());
+        for (const std::unique_ptr<Surface>& surface : blockSurfaces_) members.push_back(surface.get());
+        blockSet_.assign(members.data(), static_cast<int>(members.size()));
     } catch (const std::bad_alloc&) {
         return failed("out of memory while building the block surfaces");
     }

@@ -30,6 +30,8 @@ int CTileMap::finishLoad(Screen& screen) {
     if (hasPalette_) screen.setPaletteEntries(0, 0, 256, palette_);
     blockWidth32_ = blockWidth_;
     blockHeight32_ = blockHeight_;
+    // The most interior cells a background draw hands over as one grid.
+    gridCells_.assign(size_t(viewWidth_ / blockWidth_ + 1) * size_t(viewHeight_ / blockHeight_ + 1), 0);
     return 0;
 }
 
@@ -51,6 +53,8 @@ void CTileMap::freeMapData() {
     blocks_.shrink_to_fit();
     animations_.clear();
     frameList_.clear();
+    blockSet_.clear();
+    backgroundGraphics_.clear();
     for (std::unique_ptr<Surface>& surface : blockSurfaces_) surface.reset();
     blockSurfaces_.clear();
 }

@@ -181,7 +181,47 @@ QUAZO_CELL_ROW_VECTORS void cellRow64(PixelRows dst, const ConstPixelRows* sourc
     cellRowFixed<64>(dst, sources, count, height);
 }
 
+// One grid row of cells from a table of pixels, a pixel row at a time across the cells.
+template <int RowBytes>
+inline void cellGridFixed(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
+                          const uint16_t* indices, int columns, int rows, int height) {
+    for (int j = 0; j < rows; ++j, indices += columns) {
+        uint8_t* top = dst.pixels + static_cast<ptrdiff_t>(j) * height * dst.pitch;
+        for (int y = 0; y < height; ++y) {
+            uint8_t* d = top + static_cast<ptrdiff_t>(y) * dst.pitch;
+            const ptrdiff_t at = offset + static_cast<ptrdiff_t>(y) * pitch;
+            for (int i = 0; i < columns; ++i, d += RowBytes) std::memcpy(d, table[indices[i]] + at, RowBytes);
+        }
+    }
+}
+
+QUAZO_CELL_ROW_VECTORS void cellGrid32(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
+                                       const uint16_t* indices, int columns, int rows, int height) {
+    cellGridFixed<32>(dst, table, pitch, offset, indices, columns, rows, height);
+}
+QUAZO_CELL_ROW_VECTORS void cellGrid64(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
+                                       const uint16_t* indices, int columns, int rows, int height) {
+    cellGridFixed<64>(dst, table, pitch, offset, indices, columns, rows, height);
+}
+
 }  // namespace
+
+void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset, const uint16_t* indices,
+                  int columns, int rows, int width, int height, int bytesPerPixel) {
+    if (columns <= 0 || rows <= 0 || width <= 0 || height <= 0) return;
+    const int rowBytes = width * bytesPerPixel;
+    // The map's 16-pixel cells at 16 and 32 bits.
+    if (rowBytes == 32) return cellGrid32(dst, table, pitch, offset, indices, columns, rows, height);
+    if (rowBytes == 64) return cellGrid64(dst, table, pitch, offset, indices, columns, rows, height);
+    for (int j = 0; j < rows; ++j, indices += columns) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* d = dst.pixels + (static_cast<ptrdiff_t>(j) * height + y) * dst.pitch;
+            const ptrdiff_t at = offset + static_cast<ptrdiff_t>(y) * pitch;
+            for (int i = 0; i < columns; ++i, d += rowBytes)
+                std::memcpy(d, table[indices[i]] + at, static_cast<size_t>(rowBytes));
+        }
+    }
+}
 
 void copyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height, int bytesPerPixel) {
     if (count <= 0 || width <= 0 || height <= 0) return;

@@ -2,6 +2,7 @@
 // plain reference they are tested against; and pixels of any format as colour bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kit/types.h"
@@ -47,6 +48,12 @@ void copyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int wi
 // The same, cell after cell through referenceCopyPixels.
 void referenceCopyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height,
                           int bytesPerPixel);
+
+// columns x rows cells of width x height pixels, opaque: cell (i, j) from the pixels at
+// table[indices[j * columns + i]] + offset, rows `pitch` bytes apart, to dst + (i * width, j * height);
+// each grid row written one pixel row at a time across its cells. The blocks must not overlap.
+void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset, const uint16_t* indices,
+                  int columns, int rows, int width, int height, int bytesPerPixel);
 
 // Fills width x height pixels with value.
 void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value);

@@ -10,7 +10,7 @@ namespace {
 
 // Each surface loses its memory on a display change, as DirectDraw's do; the back buffer is made anew.
 void loseEverySurface(Screen::Impl& impl) {
-    for (Surface::Impl* surface : impl.surfaces) surface->lost = true;
+    for (Surface::Impl* surface : impl.surfaces) surface->setLost(true);
 }
 
 bool makeBackBuffer(Screen& screen, int width, int height, int depth) {

@@ -8,10 +8,10 @@
 
 namespace softtest {
 
-void markLost(Surface& surface) { surface.impl().lost = true; }
+void markLost(Surface& surface) { surface.impl().setLost(true); }
 
 void markAllLost(Screen& screen) {
-    for (Surface::Impl* surface : screen.impl().surfaces) surface->lost = true;
+    for (Surface::Impl* surface : screen.impl().surfaces) surface->setLost(true);
 }
 
 void failBlitsAfter(Surface& dest, int successes) { dest.impl().blitSuccessesLeft = successes; }

@@ -15,6 +15,8 @@ namespace soft {
 
 void AlignedFree::operator()(uint8_t* memory) const { ::operator delete[](memory, std::align_val_t{64}); }
 
+std::atomic<uint64_t> surfaceChanges{1};
+
 }  // namespace soft
 
 namespace {
@@ -47,6 +49,7 @@ bool Surface::Impl::allocate(const PixelFormat& newFormat, int newWidth, int new
     std::memset(raw, 0, total);
     memory.reset(raw);
     pixelsChanged();
+    soft::surfacesChanged();
     width = newWidth;
     height = newHeight;
     pitch = static_cast<int32_t>(rowBytes);
@@ -56,6 +59,7 @@ bool Surface::Impl::allocate(const PixelFormat& newFormat, int newWidth, int new
 void Surface::Impl::releaseMemory() {
     memory.reset();
     pixelsChanged();
+    soft::surfacesChanged();
     width = 0;
     height = 0;
     pitch = 0;
@@ -149,6 +153,7 @@ Surface::Surface(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 
 Surface::~Surface() {
+    soft::surfacesChanged();
     if (impl_->registered && impl_->screen != nullptr) impl_->screen->impl().surfaces.erase(impl_.get());
 }
 
@@ -346,7 +351,7 @@ KitResult Surface::restore() {
     }
     std::memset(d.memory.get(), RestoredFill, static_cast<size_t>(d.pitch) * static_cast<size_t>(d.height));
     d.pixelsChanged();
-    d.lost = false;
+    d.setLost(false);
     return KitOk;
 }
 
@@ -355,4 +360,93 @@ bool Surface::reload() {
     const bool loaded = impl_->bitmapName.empty() || soft::fillFromBitmapName(*impl_, impl_->bitmapName.c_str());
     impl_->refreshPlans();
     return loaded;
+}
+
+// ---- SurfaceSet ----
+
+struct SurfaceSet::Impl {
+    std::vector<Surface*> members;
+    // Each member's first pixel, read while `checkedAt` is the count of surface changes; usable is
+    // false when some member was lost, has no memory or differs from the first in format or pitch.
+    std::vector<const uint8_t*> pixels;
+    uint64_t checkedAt = 0;
+    bool usable = false;
+    int bytesPerPixel = 0;
+    int32_t pitch = 0;
+    int width = 0;  // the smallest member's
+    int height = 0;
+
+    void release() {
+        for (Surface* member : members) --member->impl().sets;
+        members.clear();
+        pixels.clear();
+        checkedAt = 0;
+        usable = false;
+    }
+
+    bool check() {
+        const uint64_t now = soft::surfaceChanges.load(std::memory_order_relaxed);
+        if (checkedAt == now) return usable;
+        checkedAt = now;
+        usable = false;
+        if (members.empty()) return false;
+        const Surface::Impl& first = members.front()->impl();
+        bytesPerPixel = first.format.bytesPerPixel();
+        pitch = first.pitch;
+        width = first.width;
+        height = first.height;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const Surface::Impl& m = members[i]->impl();
+            if (!m.hasMemory() || m.lost || m.format.bytesPerPixel() != bytesPerPixel || m.pitch != pitch) return false;
+            width = std::min(width, m.width);
+            height = std::min(height, m.height);
+            pixels[i] = m.memory.get();
+        }
+        usable = true;
+        return true;
+    }
+};
+
+SurfaceSet::SurfaceSet() : impl_(std::make_unique<Impl>()) {}
+SurfaceSet::~SurfaceSet() { impl_->release(); }
+
+void SurfaceSet::assign(Surface* const* members, int count) {
+    impl_->release();
+    for (int i = 0; i < count; ++i) {
+        if (members[i] == nullptr) continue;
+        impl_->members.push_back(members[i]);
+        ++members[i]->impl().sets;
+    }
+    impl_->pixels.assign(impl_->members.size(), nullptr);
+}
+
+void SurfaceSet::clear() { impl_->release(); }
+
+KitResult SurfaceSet::blitGrid(Surface& target, int x, int y, const uint16_t* indices, int columns, int rows,
+                               const Rect& cellRect) {
+    Impl& set = *impl_;
+    Surface::Impl& d = target.impl();
+    if (indices == nullptr || columns <= 0 || rows <= 0) return KitFailed;
+    // The test hooks count and log each blit, and a member drawn into itself is not a copy: cell by cell.
+    if (d.logging || d.blitSuccessesLeft >= 0 || d.sets > 0 || !d.hasMemory()) return KitFailed;
+    if (d.lost) return KitSurfaceLost;
+    if (!set.check()) return KitFailed;
+    if (set.bytesPerPixel != d.format.bytesPerPixel()) return KitFailed;
+    if (cellRect.isEmpty() || cellRect.left < 0 || cellRect.top < 0 || cellRect.right > set.width ||
+        cellRect.bottom > set.height)
+        return KitInvalidRect;
+    const int64_t right = static_cast<int64_t>(x) + static_cast<int64_t>(columns) * cellRect.width();
+    const int64_t bottom = static_cast<int64_t>(y) + static_cast<int64_t>(rows) * cellRect.height();
+    if (x < 0 || y < 0 || right > d.width || bottom > d.height) return KitInvalidRect;
+    const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    const size_t count = set.pixels.size();
+    uint16_t largest = 0;
+    for (size_t i = 0; i < cells; ++i) largest = std::max(largest, indices[i]);
+    if (largest >= count) return KitInvalidRect;
+    const ptrdiff_t offset = static_cast<ptrdiff_t>(cellRect.top) * set.pitch +
+                             static_cast<ptrdiff_t>(cellRect.left) * set.bytesPerPixel;
+    soft::copyCellGrid({d.row(y) + static_cast<ptrdiff_t>(x) * set.bytesPerPixel, d.pitch}, set.pixels.data(),
+                       set.pitch, offset, indices, columns, rows, cellRect.width(), cellRect.height(), set.bytesPerPixel);
+    d.pixelsChanged();
+    return KitOk;
 }

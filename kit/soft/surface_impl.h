@@ -1,6 +1,7 @@
 // kit/soft/surface_impl.h -- the software surface's state, shared by the soft kit's back ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ using PixelMemory = std::unique_ptr<uint8_t[], AlignedFree>;
 constexpr int MaxSurfaceSide = 16384;
 constexpr size_t MaxSurfaceBytes = size_t{1} << 28;
 
+// Counts every change of any surface's memory, format or loss: a SurfaceSet's look-ups hold while it
+// stands still.
+extern std::atomic<uint64_t> surfaceChanges;
+inline void surfacesChanged() { surfaceChanges.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace soft
 
 struct Surface::Impl {
@@ -36,7 +42,8 @@ struct Surface::Impl {
 
     bool hasKey = false;
     uint32_t key = 0;
-    bool lost = false;
+    bool lost = false;  // written through setLost
+    int sets = 0;       // the SurfaceSets that hold it
     std::string bitmapName;   // empty for plain surfaces; the picture to reload otherwise
     bool registered = false;  // listed by its Screen, which marks it lost on a display change
 
@@ -58,6 +65,10 @@ struct Surface::Impl {
     void releaseMemory();
     uint8_t* row(int y) const { return memory.get() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
     bool hasMemory() const { return memory != nullptr; }
+    void setLost(bool value) {
+        lost = value;
+        soft::surfacesChanged();
+    }
     void pixelsChanged() { planStale = true; }
     // Builds stale plans again where there is a grid, a key and memory to read.
     void refreshPlans();

@@ -273,3 +273,11 @@ bool Surface::reload() {
     DeleteObject(picture);
     return done;
 }
+
+// DirectDraw blits a rectangle at a time: the map blits a grid's cells one by one.
+struct SurfaceSet::Impl {};
+SurfaceSet::SurfaceSet() : impl_(std::make_unique<Impl>()) {}
+SurfaceSet::~SurfaceSet() = default;
+void SurfaceSet::assign(Surface* const*, int) {}
+void SurfaceSet::clear() {}
+KitResult SurfaceSet::blitGrid(Surface&, int, int, const uint16_t*, int, int, const Rect&) { return KitFailed; }

@@ -139,6 +139,103 @@ TEST_P(SurfaceAtDepth, RefusedRowOfCellsDrawsNothing) {
     softtest::stopBlitLog(dest);
 }
 
+// The plain copy of a grid's cells, one cell after another.
+void referenceGrid(Surface& dest, int x, int y, const std::vector<Surface*>& members, const std::vector<uint16_t>& cells,
+                   int columns, const Rect& rect) {
+    LockedPixels d;
+    ASSERT_TRUE(dest.lock(d));
+    PixelFormat format;
+    ASSERT_TRUE(dest.pixelFormat(format));
+    const int bpp = format.bytesPerPixel();
+    for (size_t n = 0; n < cells.size(); ++n) {
+        LockedPixels s;
+        ASSERT_TRUE(members[cells[n]]->lock(s));
+        const int cx = x + static_cast<int>(n % columns) * rect.width();
+        const int cy = y + static_cast<int>(n / columns) * rect.height();
+        soft::referenceCopyPixels({d.pixels + cy * d.pitch + cx * bpp, d.pitch},
+                                  {s.pixels + rect.top * s.pitch + rect.left * bpp, s.pitch}, rect.width(),
+                                  rect.height(), bpp, false, 0);
+    }
+}
+
+// The map's background interior as one grid, against the plain copy cell after cell; 16-pixel
+// cells take the fixed-width copies, the others the general one.
+TEST_P(SurfaceAtDepth, GridOfCellsMatchesTheReference) {
+    auto screen = openScreen(GetParam());
+    std::vector<std::unique_ptr<Surface>> owned;
+    std::vector<Surface*> members;
+    for (int i = 0; i < 5; ++i) {
+        owned.push_back(std::make_unique<Surface>(*screen, 20, 18));
+        scribble(*owned.back(), 60u + i, 0);
+        members.push_back(owned.back().get());
+    }
+    SurfaceSet set;
+    set.assign(members.data(), static_cast<int>(members.size()));
+    Surface fast(*screen, 100, 60);
+    Surface slow(*screen, 100, 60);
+    struct Case {
+        int x, y, columns;
+        std::vector<uint16_t> cells;
+        Rect rect;
+    };
+    const Case cases[] = {{0, 0, 3, {3, 0, 0, 4, 1, 2}, {0, 0, 16, 16}},
+                          {17, 3, 1, {2}, {0, 0, 16, 16}},
+                          {3, 5, 4, {1, 1, 4, 0, 2, 3, 3, 1}, {4, 2, 20, 18}},
+                          {1, 1, 5, {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 2, 2, 2, 2, 2}, {2, 1, 9, 8}}};
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        scribble(fast, seed, 0);
+        scribble(slow, seed++, 0);
+        const int rows = static_cast<int>(c.cells.size()) / c.columns;
+        ASSERT_EQ(set.blitGrid(fast, c.x, c.y, c.cells.data(), c.columns, rows, c.rect), KitOk);
+        referenceGrid(slow, c.x, c.y, members, c.cells, c.columns, c.rect);
+        EXPECT_EQ(pixelsOf(fast), pixelsOf(slow)) << "case at " << c.x << "," << c.y << ", " << c.columns << " columns";
+    }
+}
+
+// A grid the checks refuse draws nothing, so the caller's other draws decide each cell.
+TEST_P(SurfaceAtDepth, RefusedGridDrawsNothing) {
+    auto screen = openScreen(GetParam());
+    Surface a(*screen, 16, 16), b(*screen, 16, 16), small(*screen, 16, 8), lost(*screen, 16, 16);
+    Surface narrow(*screen, 8, 16), dest(*screen, 64, 32);
+    for (Surface* s : {&a, &b, &small, &lost, &narrow}) scribble(*s, 5, 0);
+    softtest::markLost(lost);
+    struct Case {
+        const char* what;
+        std::vector<Surface*> members;
+        int x;
+        std::vector<uint16_t> cells;
+        KitResult result;
+    };
+    const Case cases[] = {
+        {"a lost member, drawn or not", {&a, &b, &lost}, 0, {0, 1}, KitFailed},
+        {"an index past the members", {&a, &b}, 0, {0, 2}, KitInvalidRect},
+        {"past the right edge", {&a, &b}, 32, {0, 1, 0}, KitInvalidRect},
+        {"a member shorter than the cell", {&a, &small}, 0, {0, 0}, KitInvalidRect},
+        {"members of unlike rows", {&a, &narrow}, 0, {0, 0}, KitFailed},
+        {"the target a member", {&a, &dest}, 0, {0, 0}, KitFailed},
+        {"no members", {}, 0, {0}, KitFailed},
+    };
+    for (const Case& c : cases) {
+        SurfaceSet set;
+        set.assign(c.members.data(), static_cast<int>(c.members.size()));
+        scribble(dest, 9, 0);
+        const std::vector<uint32_t> before = pixelsOf(dest);
+        EXPECT_EQ(set.blitGrid(dest, c.x, 0, c.cells.data(), static_cast<int>(c.cells.size()), 1, {0, 0, 16, 16}),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(pixelsOf(dest), before) << c.what;
+    }
+    // The blit log sees every cell, so a logged target takes no grid.
+    SurfaceSet set;
+    Surface* both[] = {&a, &b};
+    set.assign(both, 2);
+    const uint16_t cells[] = {0, 1};
+    softtest::startBlitLog(dest);
+    EXPECT_EQ(set.blitGrid(dest, 0, 0, cells, 2, 1, {0, 0, 16, 16}), KitFailed);
+    softtest::stopBlitLog(dest);
+}
+
 TEST_P(SurfaceAtDepth, KeyedCopyLeavesKeyPixelsAndCopiesTheRest) {
     auto screen = openScreen(GetParam());
     Surface source(*screen, 2, 1);
@@ -273,6 +370,31 @@ TEST(Surface, ADisplayChangeLosesSurfacesAndRestoreTakesTheNewFormat) {
     ASSERT_TRUE(surface.pixelFormat(format));
     EXPECT_EQ(format.bitsPerPixel, 16);
     EXPECT_EQ(screen->backBuffer().blitFast(0, 0, surface, {0, 0, 4, 4}, false), KitOk);
+}
+
+// The set keeps where its members' pixels lie: a display change loses them and their restore makes
+// their memory anew in the new format, which the next grid must read (not the freed memory).
+TEST(Surface, GridFollowsItsMembersThroughADisplayChange) {
+    auto screen = openScreen(32);
+    Surface a(*screen, 16, 16), b(*screen, 16, 16);
+    Surface* members[] = {&a, &b};
+    SurfaceSet set;
+    set.assign(members, 2);
+    const uint16_t cells[] = {1, 0, 1};
+    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitOk);
+
+    ASSERT_EQ(screen->openFullScreen(nullptr, 64, 48, 16, 0), 1);
+    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitFailed) << "members lost";
+    ASSERT_EQ(a.restore(), KitOk);
+    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitFailed) << "one still lost";
+    ASSERT_EQ(b.restore(), KitOk);
+    scribble(a, 21, 0);
+    scribble(b, 22, 0);
+    Surface slow(*screen, 64, 48);
+    ASSERT_EQ(slow.blitFast(0, 0, screen->backBuffer(), {0, 0, 64, 48}, false), KitOk);
+    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitOk);
+    referenceGrid(slow, 0, 0, {&a, &b}, {1, 0, 1}, 3, {0, 0, 16, 16});
+    EXPECT_EQ(pixelsOf(screen->backBuffer()), pixelsOf(slow));
 }
 
 TEST(Surface, NamedBitmapReloadsAfterLoss) {
