@@ -113,14 +113,16 @@ public:
     void assign(Surface* const* members, int count);
     void clear();
 
-    // Opaque copies of columns x rows cells: the rectangle cellRect of member indices[j * columns + i]
-    // to (x + i * cellRect.width(), y + j * cellRect.height()), row j of the grid after row j - 1.
-    // KitOk when every cell went through; anything else (a member lost or unlike the others, an index
-    // past the members, a cell outside a member or the target, the target a member, a test hook on
-    // the target, a back end without the copy) when nothing was drawn, and the caller draws the cells
-    // another way.
+    // Opaque copies of columns x rows cells laid from (x, y) of the target: cell (i, j) is the
+    // rectangle cellRect of member indices[j * columns + i] at (x + i * cellRect.width(),
+    // y + j * cellRect.height()), and every pixel of clip, which lies inside both the target and the
+    // grid, is written, nothing outside it (x and y may be negative). KitOk when every cell went
+    // through; anything else (a member lost or unlike the others, an index past the members, a cell
+    // outside a member, a clip outside the target or the grid, the target a member, a test hook on
+    // the target, a back end without the copy) when nothing was drawn, and the caller draws the
+    // cells another way.
     KitResult blitGrid(Surface& target, int x, int y, const uint16_t* indices, int columns, int rows,
-                       const Rect& cellRect);
+                       const Rect& cellRect, const Rect& clip);
 
     struct Impl;
 

@@ -67,6 +67,25 @@ int CTileMap::drawLayer(Surface& target, int which) {
     missedBlits_ = 0;
     const Rect whole{0, 0, bw, bh};
 
+    // The whole background goes to the kit as one grid of block surfaces, clipped to the view, when it
+    // takes it; else the cells go one by one as below.
+    const int32_t columns = lastColumn + 1, rows = lastRow + 1;
+    if (!keyed && size_t(columns) * size_t(rows) <= gridCells_.size()) {
+        uint16_t* out = gridCells_.data();
+        for (int32_t j = 0; j < rows; ++j) {
+            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
+            for (int32_t k = 0; k < columns; ++k) {
+                const int32_t v = row[k];
+                const int32_t block =
+                    !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
+                *out++ = backgroundGraphics_[size_t(block)];
+            }
+        }
+        const Rect view{viewX_, viewY_, rightEdge, bottomEdge};
+        if (blockSet_.blitGrid(target, viewX_ - ox, viewY_ - oy, gridCells_.data(), columns, rows, whole, view) == KitOk)
+            return 0;
+    }
+
     // The border first, clockwise from the top-left corner; its failures are not counted.
     blit(0, 0, false);
     for (int32_t j = 1; j <= lastRow; ++j) blit(0, j, false);
@@ -74,23 +93,8 @@ int CTileMap::drawLayer(Surface& target, int which) {
     for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j, false);
     for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0, false);
 
-    // The background's interior goes to the kit as one grid of block surfaces when it takes it; else
-    // a piece of a row at a time, and a piece the kit does not take (a lost surface, a back end
-    // without the row copy) cell by cell, as before.
-    const int32_t columns = lastColumn - 1, rows = lastRow - 1;
-    if (!keyed && columns > 0 && rows > 0 && size_t(columns) * size_t(rows) <= gridCells_.size()) {
-        uint16_t* out = gridCells_.data();
-        for (int32_t j = 1; j < lastRow; ++j) {
-            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
-            for (int32_t k = 1; k < lastColumn; ++k) {
-                const int32_t v = row[k];
-                const int32_t block =
-                    !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
-                *out++ = backgroundGraphics_[size_t(block)];
-            }
-        }
-        if (blockSet_.blitGrid(target, columnX(1), rowY(1), gridCells_.data(), columns, rows, whole) == KitOk) return 0;
-    }
+    // The background's interior rows go to the kit a piece of a row at a time; a piece the kit does not
+    // take (a lost surface, a back end without the row copy) is blitted cell by cell, as before.
     constexpr int32_t PieceCells = 64;
     Surface* sources[PieceCells];
     for (int32_t j = 1; j < lastRow; ++j) {

@@ -30,8 +30,8 @@ int CTileMap::finishLoad(Screen& screen) {
     if (hasPalette_) screen.setPaletteEntries(0, 0, 256, palette_);
     blockWidth32_ = blockWidth_;
     blockHeight32_ = blockHeight_;
-    // The most interior cells a background draw hands over as one grid.
-    gridCells_.assign(size_t(viewWidth_ / blockWidth_ + 1) * size_t(viewHeight_ / blockHeight_ + 1), 0);
+    // The most cells a background draw hands over as one grid: the view's and a part cell each side.
+    gridCells_.assign(size_t(viewWidth_ / blockWidth_ + 3) * size_t(viewHeight_ / blockHeight_ + 3), 0);
     return 0;
 }
 

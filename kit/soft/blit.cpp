@@ -2,6 +2,7 @@
 // pixel size so the compiler can vectorise them, and a per-pixel reference.
 #include "kit/soft/blit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -181,44 +182,93 @@ QUAZO_CELL_ROW_VECTORS void cellRow64(PixelRows dst, const ConstPixelRows* sourc
     cellRowFixed<64>(dst, sources, count, height);
 }
 
-// One grid row of cells from a table of pixels, a pixel row at a time across the cells.
+// n bytes, at most 64, as one or two fixed-size copies that may overlap: a grid's edge cells need no
+// call to memcpy for each of their rows.
+inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
+    if (n >= 32) {
+        std::memcpy(d, s, 32);
+        std::memcpy(d + n - 32, s + n - 32, 32);
+    } else if (n >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + n - 16, s + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n >= 2) {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + n - 2, s + n - 2, 2);
+    } else if (n == 1) {
+        d[0] = s[0];
+    }
+}
+
+// The visible part of a grid of cells from a table of pixels, one target row after the next, each
+// across its cells: the first and last columns in part, the others whole.
 template <int RowBytes>
 inline void cellGridFixed(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
-                          const uint16_t* indices, int columns, int rows, int height) {
-    for (int j = 0; j < rows; ++j, indices += columns) {
-        uint8_t* top = dst.pixels + static_cast<ptrdiff_t>(j) * height * dst.pitch;
-        for (int y = 0; y < height; ++y) {
-            uint8_t* d = top + static_cast<ptrdiff_t>(y) * dst.pitch;
-            const ptrdiff_t at = offset + static_cast<ptrdiff_t>(y) * pitch;
-            for (int i = 0; i < columns; ++i, d += RowBytes) std::memcpy(d, table[indices[i]] + at, RowBytes);
+                          const uint16_t* indices, int columns, int height, int bytesPerPixel, const Rect& visible) {
+    const int width = RowBytes / bytesPerPixel;
+    const int i0 = visible.left / width, i1 = (visible.right - 1) / width;
+    const size_t skip = static_cast<size_t>(visible.left - i0 * width) * bytesPerPixel;
+    const size_t lastBytes = static_cast<size_t>(visible.right - i1 * width) * bytesPerPixel;
+    int j = visible.top / height, y = visible.top - j * height;
+    uint8_t* out = dst.pixels;
+    for (int row = visible.top; row < visible.bottom; ++row, out += dst.pitch) {
+        const uint16_t* cells = indices + static_cast<size_t>(j) * static_cast<size_t>(columns);
+        const ptrdiff_t at = offset + static_cast<ptrdiff_t>(y) * pitch;
+        if (i0 == i1) {
+            copySmall(out, table[cells[i0]] + at + skip, lastBytes - skip);
+        } else {
+            uint8_t* d = out;
+            copySmall(d, table[cells[i0]] + at + skip, RowBytes - skip);
+            d += RowBytes - skip;
+            for (int i = i0 + 1; i < i1; ++i, d += RowBytes) std::memcpy(d, table[cells[i]] + at, RowBytes);
+            copySmall(d, table[cells[i1]] + at, lastBytes);
+        }
+        if (++y == height) {
+            y = 0;
+            ++j;
         }
     }
 }
 
 QUAZO_CELL_ROW_VECTORS void cellGrid32(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
-                                       const uint16_t* indices, int columns, int rows, int height) {
-    cellGridFixed<32>(dst, table, pitch, offset, indices, columns, rows, height);
+                                       const uint16_t* indices, int columns, int height, int bytesPerPixel,
+                                       const Rect& visible) {
+    cellGridFixed<32>(dst, table, pitch, offset, indices, columns, height, bytesPerPixel, visible);
 }
 QUAZO_CELL_ROW_VECTORS void cellGrid64(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
-                                       const uint16_t* indices, int columns, int rows, int height) {
-    cellGridFixed<64>(dst, table, pitch, offset, indices, columns, rows, height);
+                                       const uint16_t* indices, int columns, int height, int bytesPerPixel,
+                                       const Rect& visible) {
+    cellGridFixed<64>(dst, table, pitch, offset, indices, columns, height, bytesPerPixel, visible);
 }
 
 }  // namespace
 
 void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset, const uint16_t* indices,
-                  int columns, int rows, int width, int height, int bytesPerPixel) {
-    if (columns <= 0 || rows <= 0 || width <= 0 || height <= 0) return;
+                  int columns, int width, int height, int bytesPerPixel, const Rect& visible) {
+    if (columns <= 0 || width <= 0 || height <= 0 || visible.isEmpty()) return;
     const int rowBytes = width * bytesPerPixel;
     // The map's 16-pixel cells at 16 and 32 bits.
-    if (rowBytes == 32) return cellGrid32(dst, table, pitch, offset, indices, columns, rows, height);
-    if (rowBytes == 64) return cellGrid64(dst, table, pitch, offset, indices, columns, rows, height);
-    for (int j = 0; j < rows; ++j, indices += columns) {
-        for (int y = 0; y < height; ++y) {
-            uint8_t* d = dst.pixels + (static_cast<ptrdiff_t>(j) * height + y) * dst.pitch;
-            const ptrdiff_t at = offset + static_cast<ptrdiff_t>(y) * pitch;
-            for (int i = 0; i < columns; ++i, d += rowBytes)
-                std::memcpy(d, table[indices[i]] + at, static_cast<size_t>(rowBytes));
+    if (rowBytes == 32)
+        return cellGrid32(dst, table, pitch, offset, indices, columns, height, bytesPerPixel, visible);
+    if (rowBytes == 64)
+        return cellGrid64(dst, table, pitch, offset, indices, columns, height, bytesPerPixel, visible);
+    uint8_t* out = dst.pixels;
+    for (int row = visible.top; row < visible.bottom; ++row, out += dst.pitch) {
+        const int j = row / height, y = row % height;
+        const uint16_t* cells = indices + static_cast<size_t>(j) * static_cast<size_t>(columns);
+        uint8_t* d = out;
+        for (int px = visible.left; px < visible.right;) {
+            const int i = px / width, from = px % width;
+            const int n = std::min(width - from, visible.right - px);
+            std::memcpy(d, table[cells[i]] + offset + static_cast<ptrdiff_t>(y) * pitch + from * bytesPerPixel,
+                        static_cast<size_t>(n) * static_cast<size_t>(bytesPerPixel));
+            d += static_cast<ptrdiff_t>(n) * bytesPerPixel;
+            px += n;
         }
     }
 }

@@ -49,11 +49,12 @@ void copyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int wi
 void referenceCopyCellRow(PixelRows dst, const ConstPixelRows* sources, int count, int width, int height,
                           int bytesPerPixel);
 
-// columns x rows cells of width x height pixels, opaque: cell (i, j) from the pixels at
-// table[indices[j * columns + i]] + offset, rows `pitch` bytes apart, to dst + (i * width, j * height);
-// each grid row written one pixel row at a time across its cells. The blocks must not overlap.
+// The pixels `visible` of a grid of cells, opaque: cell (i, j) covers [i * width, (i + 1) * width) x
+// [j * height, (j + 1) * height) of the grid and shows the pixels at table[indices[j * columns + i]] +
+// offset, rows `pitch` bytes apart; dst is where visible's top-left pixel goes. Written one target row
+// at a time across the cells. The blocks must not overlap.
 void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset, const uint16_t* indices,
-                  int columns, int rows, int width, int height, int bytesPerPixel);
+                  int columns, int width, int height, int bytesPerPixel, const Rect& visible);
 
 // Fills width x height pixels with value.
 void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value);

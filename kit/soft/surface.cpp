@@ -423,7 +423,7 @@ void SurfaceSet::assign(Surface* const* members, int count) {
 void SurfaceSet::clear() { impl_->release(); }
 
 KitResult SurfaceSet::blitGrid(Surface& target, int x, int y, const uint16_t* indices, int columns, int rows,
-                               const Rect& cellRect) {
+                               const Rect& cellRect, const Rect& clip) {
     Impl& set = *impl_;
     Surface::Impl& d = target.impl();
     if (indices == nullptr || columns <= 0 || rows <= 0) return KitFailed;
@@ -437,7 +437,9 @@ KitResult SurfaceSet::blitGrid(Surface& target, int x, int y, const uint16_t* in
         return KitInvalidRect;
     const int64_t right = static_cast<int64_t>(x) + static_cast<int64_t>(columns) * cellRect.width();
     const int64_t bottom = static_cast<int64_t>(y) + static_cast<int64_t>(rows) * cellRect.height();
-    if (x < 0 || y < 0 || right > d.width || bottom > d.height) return KitInvalidRect;
+    if (clip.isEmpty() || clip.left < 0 || clip.top < 0 || clip.right > d.width || clip.bottom > d.height ||
+        clip.left < x || clip.top < y || clip.right > right || clip.bottom > bottom)
+        return KitInvalidRect;
     const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
     const size_t count = set.pixels.size();
     uint16_t largest = 0;
@@ -445,8 +447,10 @@ KitResult SurfaceSet::blitGrid(Surface& target, int x, int y, const uint16_t* in
     if (largest >= count) return KitInvalidRect;
     const ptrdiff_t offset = static_cast<ptrdiff_t>(cellRect.top) * set.pitch +
                              static_cast<ptrdiff_t>(cellRect.left) * set.bytesPerPixel;
-    soft::copyCellGrid({d.row(y) + static_cast<ptrdiff_t>(x) * set.bytesPerPixel, d.pitch}, set.pixels.data(),
-                       set.pitch, offset, indices, columns, rows, cellRect.width(), cellRect.height(), set.bytesPerPixel);
+    const Rect visible{clip.left - x, clip.top - y, clip.right - x, clip.bottom - y};
+    soft::copyCellGrid({d.row(clip.top) + static_cast<ptrdiff_t>(clip.left) * set.bytesPerPixel, d.pitch},
+                       set.pixels.data(), set.pitch, offset, indices, columns, cellRect.width(), cellRect.height(),
+                       set.bytesPerPixel, visible);
     d.pixelsChanged();
     return KitOk;
 }

@@ -280,4 +280,6 @@ SurfaceSet::SurfaceSet() : impl_(std::make_unique<Impl>()) {}
 SurfaceSet::~SurfaceSet() = default;
 void SurfaceSet::assign(Surface* const*, int) {}
 void SurfaceSet::clear() {}
-KitResult SurfaceSet::blitGrid(Surface&, int, int, const uint16_t*, int, int, const Rect&) { return KitFailed; }
+KitResult SurfaceSet::blitGrid(Surface&, int, int, const uint16_t*, int, int, const Rect&, const Rect&) {
+    return KitFailed;
+}

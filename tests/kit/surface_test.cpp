@@ -139,27 +139,20 @@ TEST_P(SurfaceAtDepth, RefusedRowOfCellsDrawsNothing) {
     softtest::stopBlitLog(dest);
 }
 
-// The plain copy of a grid's cells, one cell after another.
+// The plain copy of a grid's cells, a pixel at a time: each pixel of clip from the cell over it.
 void referenceGrid(Surface& dest, int x, int y, const std::vector<Surface*>& members, const std::vector<uint16_t>& cells,
-                   int columns, const Rect& rect) {
-    LockedPixels d;
-    ASSERT_TRUE(dest.lock(d));
-    PixelFormat format;
-    ASSERT_TRUE(dest.pixelFormat(format));
-    const int bpp = format.bytesPerPixel();
-    for (size_t n = 0; n < cells.size(); ++n) {
-        LockedPixels s;
-        ASSERT_TRUE(members[cells[n]]->lock(s));
-        const int cx = x + static_cast<int>(n % columns) * rect.width();
-        const int cy = y + static_cast<int>(n / columns) * rect.height();
-        soft::referenceCopyPixels({d.pixels + cy * d.pitch + cx * bpp, d.pitch},
-                                  {s.pixels + rect.top * s.pitch + rect.left * bpp, s.pitch}, rect.width(),
-                                  rect.height(), bpp, false, 0);
-    }
+                   int columns, const Rect& rect, const Rect& clip) {
+    for (int py = clip.top; py < clip.bottom; ++py)
+        for (int px = clip.left; px < clip.right; ++px) {
+            const int i = (px - x) / rect.width(), j = (py - y) / rect.height();
+            const Surface& cell = *members[cells[static_cast<size_t>(j * columns + i)]];
+            softtest::setPixel(dest, px, py,
+                               softtest::pixelAt(cell, rect.left + (px - x) % rect.width(), rect.top + (py - y) % rect.height()));
+        }
 }
 
-// The map's background interior as one grid, against the plain copy cell after cell; 16-pixel
-// cells take the fixed-width copies, the others the general one.
+// The map's background as one grid, against the plain copy; 16-pixel cells take the fixed-width
+// copies, the others the general one; clipped grids show their edge cells in part, down to a pixel.
 TEST_P(SurfaceAtDepth, GridOfCellsMatchesTheReference) {
     auto screen = openScreen(GetParam());
     std::vector<std::unique_ptr<Surface>> owned;
@@ -176,19 +169,28 @@ TEST_P(SurfaceAtDepth, GridOfCellsMatchesTheReference) {
     struct Case {
         int x, y, columns;
         std::vector<uint16_t> cells;
-        Rect rect;
+        Rect rect, clip;
     };
-    const Case cases[] = {{0, 0, 3, {3, 0, 0, 4, 1, 2}, {0, 0, 16, 16}},
-                          {17, 3, 1, {2}, {0, 0, 16, 16}},
-                          {3, 5, 4, {1, 1, 4, 0, 2, 3, 3, 1}, {4, 2, 20, 18}},
-                          {1, 1, 5, {0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 2, 2, 2, 2, 2}, {2, 1, 9, 8}}};
+    const std::vector<uint16_t> fifteen{0, 1, 2, 3, 4, 4, 3, 2, 1, 0, 2, 2, 2, 2, 2};
+    const Case cases[] = {
+        {0, 0, 3, {3, 0, 0, 4, 1, 2}, {0, 0, 16, 16}, {0, 0, 48, 32}},
+        {17, 3, 1, {2}, {0, 0, 16, 16}, {17, 3, 33, 19}},
+        {3, 5, 4, {1, 1, 4, 0, 2, 3, 3, 1}, {4, 2, 20, 18}, {3, 5, 67, 37}},
+        {1, 1, 5, fifteen, {2, 1, 9, 8}, {1, 1, 36, 22}},
+        // Off the target's top-left, cut inside the first and last cells, as a scrolled map is.
+        {-5, -9, 5, fifteen, {0, 0, 16, 16}, {0, 0, 70, 30}},
+        {-15, -15, 5, fifteen, {0, 0, 16, 16}, {0, 0, 50, 33}},
+        {2, 4, 5, fifteen, {0, 0, 16, 16}, {9, 7, 75, 48}},
+        {-3, 0, 5, fifteen, {0, 0, 16, 16}, {4, 2, 11, 20}},
+        {-7, -2, 5, fifteen, {2, 1, 9, 8}, {0, 0, 27, 19}},
+    };
     uint32_t seed = 11;
     for (const Case& c : cases) {
         scribble(fast, seed, 0);
         scribble(slow, seed++, 0);
         const int rows = static_cast<int>(c.cells.size()) / c.columns;
-        ASSERT_EQ(set.blitGrid(fast, c.x, c.y, c.cells.data(), c.columns, rows, c.rect), KitOk);
-        referenceGrid(slow, c.x, c.y, members, c.cells, c.columns, c.rect);
+        ASSERT_EQ(set.blitGrid(fast, c.x, c.y, c.cells.data(), c.columns, rows, c.rect, c.clip), KitOk);
+        referenceGrid(slow, c.x, c.y, members, c.cells, c.columns, c.rect, c.clip);
         EXPECT_EQ(pixelsOf(fast), pixelsOf(slow)) << "case at " << c.x << "," << c.y << ", " << c.columns << " columns";
     }
 }
@@ -206,22 +208,25 @@ TEST_P(SurfaceAtDepth, RefusedGridDrawsNothing) {
         int x;
         std::vector<uint16_t> cells;
         KitResult result;
+        Rect clip{0, 0, 16, 16};
     };
     const Case cases[] = {
         {"a lost member, drawn or not", {&a, &b, &lost}, 0, {0, 1}, KitFailed},
         {"an index past the members", {&a, &b}, 0, {0, 2}, KitInvalidRect},
-        {"past the right edge", {&a, &b}, 32, {0, 1, 0}, KitInvalidRect},
         {"a member shorter than the cell", {&a, &small}, 0, {0, 0}, KitInvalidRect},
         {"members of unlike rows", {&a, &narrow}, 0, {0, 0}, KitFailed},
         {"the target a member", {&a, &dest}, 0, {0, 0}, KitFailed},
         {"no members", {}, 0, {0}, KitFailed},
+        {"a clip past the grid", {&a, &b}, 0, {0, 1}, KitInvalidRect, {0, 0, 33, 16}},
+        {"a clip past the target", {&a, &b}, 56, {0, 1}, KitInvalidRect, {56, 0, 65, 16}},
+        {"an empty clip", {&a, &b}, 0, {0, 1}, KitInvalidRect, {4, 4, 4, 9}},
     };
     for (const Case& c : cases) {
         SurfaceSet set;
         set.assign(c.members.data(), static_cast<int>(c.members.size()));
         scribble(dest, 9, 0);
         const std::vector<uint32_t> before = pixelsOf(dest);
-        EXPECT_EQ(set.blitGrid(dest, c.x, 0, c.cells.data(), static_cast<int>(c.cells.size()), 1, {0, 0, 16, 16}),
+        EXPECT_EQ(set.blitGrid(dest, c.x, 0, c.cells.data(), static_cast<int>(c.cells.size()), 1, {0, 0, 16, 16}, c.clip),
                   c.result)
             << c.what;
         EXPECT_EQ(pixelsOf(dest), before) << c.what;
@@ -232,7 +237,7 @@ TEST_P(SurfaceAtDepth, RefusedGridDrawsNothing) {
     set.assign(both, 2);
     const uint16_t cells[] = {0, 1};
     softtest::startBlitLog(dest);
-    EXPECT_EQ(set.blitGrid(dest, 0, 0, cells, 2, 1, {0, 0, 16, 16}), KitFailed);
+    EXPECT_EQ(set.blitGrid(dest, 0, 0, cells, 2, 1, {0, 0, 16, 16}, {0, 0, 32, 16}), KitFailed);
     softtest::stopBlitLog(dest);
 }
 
@@ -381,19 +386,19 @@ TEST(Surface, GridFollowsItsMembersThroughADisplayChange) {
     SurfaceSet set;
     set.assign(members, 2);
     const uint16_t cells[] = {1, 0, 1};
-    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitOk);
+    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}, {0, 0, 48, 16}), KitOk);
 
     ASSERT_EQ(screen->openFullScreen(nullptr, 64, 48, 16, 0), 1);
-    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitFailed) << "members lost";
+    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}, {0, 0, 48, 16}), KitFailed) << "members lost";
     ASSERT_EQ(a.restore(), KitOk);
-    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitFailed) << "one still lost";
+    EXPECT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}, {0, 0, 48, 16}), KitFailed) << "one still lost";
     ASSERT_EQ(b.restore(), KitOk);
     scribble(a, 21, 0);
     scribble(b, 22, 0);
     Surface slow(*screen, 64, 48);
     ASSERT_EQ(slow.blitFast(0, 0, screen->backBuffer(), {0, 0, 64, 48}, false), KitOk);
-    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}), KitOk);
-    referenceGrid(slow, 0, 0, {&a, &b}, {1, 0, 1}, 3, {0, 0, 16, 16});
+    ASSERT_EQ(set.blitGrid(screen->backBuffer(), 0, 0, cells, 3, 1, {0, 0, 16, 16}, {0, 0, 48, 16}), KitOk);
+    referenceGrid(slow, 0, 0, {&a, &b}, {1, 0, 1}, 3, {0, 0, 16, 16}, {0, 0, 48, 16});
     EXPECT_EQ(pixelsOf(screen->backBuffer()), pixelsOf(slow));
 }
 
