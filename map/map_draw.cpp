@@ -50,8 +50,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
                : which == 2 ? block.foreground2
                             : block.foreground3;
     };
-    auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
-        if (interior && keyed && cells_[size_t(r0 + j) * width + (c0 + k)] == 0) return KitOk;
+    auto blit = [&](int32_t k, int32_t j) -> KitResult {
         Surface* source = sourceOf(k, j);
         if (!source) return KitOk;
         int32_t x = columnX(k), y = rowY(j);
@@ -87,11 +86,36 @@ int CTileMap::drawLayer(Surface& target, int which) {
     }
 
     // The border first, clockwise from the top-left corner; its failures are not counted.
-    blit(0, 0, false);
-    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j, false);
-    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow, false);
-    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j, false);
-    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0, false);
+    blit(0, 0);
+    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j);
+    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow);
+    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j);
+    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0);
+
+    // A foreground's interior: most cells show nothing of it, so the walk only reads the cells until
+    // one has a graphic.
+    if (keyed) {
+        Surface* BlockRecord::*const field = which == 1   ? &BlockRecord::foreground1
+                                           : which == 2 ? &BlockRecord::foreground2
+                                                        : &BlockRecord::foreground3;
+        const BlockRecord* records = blocks_.data();
+        for (int32_t j = 1; j < lastRow; ++j) {
+            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
+            for (int32_t k = 1; k < lastColumn; ++k) {
+                const int32_t v = row[k];
+                if (v == 0) continue;
+                const int32_t block =
+                    !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
+                Surface* source = records[block].*field;
+                if (!source) continue;
+                if (target.blitFast(columnX(k), rowY(j), *source, whole, true) != KitOk) {
+                    ++missedBlits_;
+                    return -1;
+                }
+            }
+        }
+        return 0;
+    }
 
     // The background's interior rows go to the kit a piece of a row at a time; a piece the kit does not
     // take (a lost surface, a back end without the row copy) is blitted cell by cell, as before.
@@ -99,15 +123,15 @@ int CTileMap::drawLayer(Surface& target, int which) {
     Surface* sources[PieceCells];
     for (int32_t j = 1; j < lastRow; ++j) {
         for (int32_t k = 1; k < lastColumn;) {
-            const int32_t count = keyed ? 0 : std::min(PieceCells, lastColumn - k);
+            const int32_t count = std::min(PieceCells, lastColumn - k);
             for (int32_t i = 0; i < count; ++i) sources[i] = sourceOf(k + i, j);
-            if (count > 0 && target.blitRow(columnX(k), rowY(j), sources, count, whole) == KitOk) {
+            if (target.blitRow(columnX(k), rowY(j), sources, count, whole) == KitOk) {
                 k += count;
                 continue;
             }
-            const int32_t end = count > 0 ? k + count : k + 1;
+            const int32_t end = k + count;
             for (; k < end; ++k)
-                if (blit(k, j, true) != KitOk) return -1;
+                if (blit(k, j) != KitOk) return -1;
         }
     }
     return 0;

@@ -184,7 +184,7 @@ QUAZO_CELL_ROW_VECTORS void cellRow64(PixelRows dst, const ConstPixelRows* sourc
 
 // n bytes, at most 64, as one or two fixed-size copies that may overlap: a grid's edge cells need no
 // call to memcpy for each of their rows.
-inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
+[[gnu::always_inline]] inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
     if (n >= 32) {
         std::memcpy(d, s, 32);
         std::memcpy(d + n - 32, s + n - 32, 32);
@@ -207,8 +207,9 @@ inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
 
 // The visible part of a grid of cells from a table of pixels, one target row after the next, each
 // across its cells: the first and last columns in part, the others whole.
+// Inlined into each processor's clone below, so that its copies are that processor's.
 template <int RowBytes>
-inline void cellGridFixed(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
+[[gnu::always_inline]] inline void cellGridFixed(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset,
                           const uint16_t* indices, int columns, int height, int bytesPerPixel, const Rect& visible) {
     const int width = RowBytes / bytesPerPixel;
     const int i0 = visible.left / width, i1 = (visible.right - 1) / width;
