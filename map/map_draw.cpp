@@ -50,8 +50,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
                : which == 2 ? block.foreground2
                             : block.foreground3;
     };
-    auto blit = [&](int32_t k, int32_t j, bool interior) -> KitResult {
-        if (interior && keyed && cells_[size_t(r0 + j) * width + (c0 + k)] == 0) return KitOk;
+    auto blit = [&](int32_t k, int32_t j) -> KitResult {
         Surface* source = sourceOf(k, j);
         if (!source) return KitOk;
         int32_t x = columnX(k), y = rowY(j);
@@ -68,11 +67,11 @@ int CTileMap::drawLayer(Surface& target, int which) {
     const Rect whole{0, 0, bw, bh};
 
     // The border first, clockwise from the top-left corner; its failures are not counted.
-    blit(0, 0, false);
-    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j, false);
-    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow, false);
-    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j, false);
-    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0, false);
+    blit(0, 0);
+    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j);
+    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow);
+    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j);
+    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0);
 
     // The background's interior goes to the kit as one grid of block surfaces when it takes it; else
     // a piece of a row at a time, and a piece the kit does not take (a lost surface, a back end
@@ -91,11 +90,30 @@ int CTileMap::drawLayer(Surface& target, int which) {
         }
         if (blockSet_.blitGrid(target, columnX(1), rowY(1), gridCells_.data(), columns, rows, whole) == KitOk) return 0;
     }
+    if (keyed) {
+        // A foreground's interior, cell by cell: the cells that show nothing in this layer (0, or a
+        // block without its graphic) are passed over here, in the loop, rather than in a call of the
+        // blit above for each (the 1000-wanderer frame's layers: 43.7 -> 35.0 us natively at 32
+        // bits, the draw in Chromium 74 -> 68 us).
+        for (int32_t j = 1; j < lastRow; ++j) {
+            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
+            for (int32_t k = 1; k < lastColumn; ++k) {
+                if (row[k] == 0) continue;
+                Surface* source = sourceOf(k, j);
+                if (!source) continue;
+                if (target.blitFast(columnX(k), rowY(j), *source, whole, true) != KitOk) {
+                    ++missedBlits_;
+                    return -1;
+                }
+            }
+        }
+        return 0;
+    }
     constexpr int32_t PieceCells = 64;
     Surface* sources[PieceCells];
     for (int32_t j = 1; j < lastRow; ++j) {
         for (int32_t k = 1; k < lastColumn;) {
-            const int32_t count = keyed ? 0 : std::min(PieceCells, lastColumn - k);
+            const int32_t count = std::min(PieceCells, lastColumn - k);
             for (int32_t i = 0; i < count; ++i) sources[i] = sourceOf(k + i, j);
             if (count > 0 && target.blitRow(columnX(k), rowY(j), sources, count, whole) == KitOk) {
                 k += count;
@@ -103,7 +121,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
             }
             const int32_t end = count > 0 ? k + count : k + 1;
             for (; k < end; ++k)
-                if (blit(k, j, true) != KitOk) return -1;
+                if (blit(k, j) != KitOk) return -1;
         }
     }
     return 0;
