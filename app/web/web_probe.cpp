@@ -12,8 +12,8 @@
 #include "app/shell.h"
 #include "app/web/web_main.h"
 #include "game/game.h"
-#include "kit/soft/blit.h"
 #include "kit/screen.h"
+#include "kit/soft/blit.h"
 #include "kit/soft/chunk_copy.h"
 
 extern "C" {
