@@ -1,7 +1,7 @@
 // app/web/web_probe.cpp -- what the browser tests read of the running game: the frame counter, the
-// hero and camera, the display mode, a frame timer, and the copy routine checked against the plain
-// one. Only the tests' build of the page program (quazo_probed) has these; the shipped quazo.wasm
-// answers only what the page calls.
+// hero and camera, the display mode, a frame timer and its split into update, draw and present, and
+// the copy routine checked against the plain one. Only the tests' build of the page program
+// (quazo_probed) has these; the shipped quazo.wasm answers only what the page calls.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/web/web_main.h"
 #include "game/game.h"
+#include "kit/screen.h"
 #include "kit/soft/blit.h"
 #include "kit/soft/chunk_copy.h"
 
@@ -49,6 +50,34 @@ EMSCRIPTEN_KEEPALIVE double quazo_bench(int count) {
 }
 
 EMSCRIPTEN_KEEPALIVE double quazo_bench_mean() { return g_benchMean; }
+
+// Where the frame's time goes: runs `count` frames as the shell does, timing the update, the draw
+// and the present of each, and answers the frames run; quazo_bench_part_mean(0, 1 or 2) then answers
+// each part's mean in milliseconds.
+namespace {
+double g_partMeans[3] = {};
+}
+
+EMSCRIPTEN_KEEPALIVE int quazo_bench_parts(int count) {
+    double totals[3] = {};
+    int run = 0;
+    for (; run < count && canRunFrame(); ++run) {
+        const double start = emscripten_get_now();
+        g_game->update();
+        const double updated = emscripten_get_now();
+        g_game->drawFrame(g_background);
+        const double drawn = emscripten_get_now();
+        g_screen->present(1);
+        const double presented = emscripten_get_now();
+        totals[0] += updated - start;
+        totals[1] += drawn - updated;
+        totals[2] += presented - drawn;
+    }
+    for (int i = 0; i < 3; ++i) g_partMeans[i] = run > 0 ? totals[i] / run : 0.0;
+    return run;
+}
+
+EMSCRIPTEN_KEEPALIVE double quazo_bench_part_mean(int part) { return part >= 0 && part < 3 ? g_partMeans[part] : 0.0; }
 
 // The chunk copy this build runs, which must be wasm-simd (else -1), checked against the plain copy
 // on chunk lists of every pixel size and on the map's 16-pixel cells, keyed and opaque: the bytes

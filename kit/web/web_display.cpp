@@ -14,7 +14,8 @@
 #include "kit/web/web_picture.h"
 
 // The canvas is the page's (Module.canvas). The ImageData views the program's memory without a copy;
-// it is made anew each frame because a grown memory moves the buffer.
+// it is kept while the same pixels are put, and made anew for other pixels or after a grown memory
+// moved the buffer (which leaves the old view empty).
 EM_JS(int, quazo_canvas_put, (const uint8_t* rgba, int width, int height), {
     var canvas = Module['canvas'];
     if (!canvas) return 0;
@@ -26,7 +27,12 @@ EM_JS(int, quazo_canvas_put, (const uint8_t* rgba, int width, int height), {
         q.context = canvas.getContext('2d', {alpha: false});
     }
     if (!q.context) return 0;
-    var image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+    var image = q.image;
+    if (!image || q.buffer !== HEAPU8.buffer || q.at !== rgba || image.width !== width || image.height !== height) {
+        image = q.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
+        q.buffer = HEAPU8.buffer;
+        q.at = rgba;
+    }
     q.context.putImageData(image, 0, 0);
     return 1;
 });

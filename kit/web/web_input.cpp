@@ -1,6 +1,7 @@
 // kit/web/web_input.cpp -- the keyboard of kit/input.h in the browser: the page's key events held as
-// DirectInput bytes, the Gamepad API sampled each refresh, the touch controls read as one more pad,
-// and the arrows, W A S D and pads steering the keypad as on Linux (kit/steering).
+// DirectInput bytes, the Gamepad API sampled each refresh once a pad has shown itself, the touch
+// controls read as one more pad, and the arrows, W A S D and pads steering the keypad as on Linux
+// (kit/steering).
 #include <emscripten/html5.h>
 
 #include <array>
@@ -33,11 +34,31 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// Whether the page has shown a pad: the Gamepad API is asked each refresh only from then on, since
+// asking costs a call out to the page (2 to 3 us of the 1000-wanderer frame's 120) and a browser
+// shows no pad before it announces one (gamepadconnected) or an earlier game on the page saw it.
+bool g_padsShown = false;
+
+EM_BOOL onPadConnected(int, const EmscriptenGamepadEvent*, void*) {
+    g_padsShown = true;
+    return EM_FALSE;
+}
+
+bool anyPadConnected() {
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return false;
+    const int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected) return true;
+    }
+    return false;
+}
+
 // Every connected pad with the standard layout: left stick on axes 0 and 1, d-pad buttons 12 to 15,
 // the south (0) and west (2) face buttons fire.
 void samplePads(std::vector<kit::PadState>& pads) {
     pads.clear();
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+    if (!g_padsShown || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
@@ -64,6 +85,9 @@ void startKeyboard(ShellKeyHandler handler) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onBlur);
+    // A pad this page announced to an earlier game is not announced again.
+    emscripten_set_gamepadconnected_callback(nullptr, EM_TRUE, onPadConnected);
+    g_padsShown = anyPadConnected();
     startTouch(handler);
 }
 

@@ -86,40 +86,53 @@ TEST(MapDraw, BothLayersShowTheMapUnderTheView) {
     }
 }
 
-// Only a failing interior blit ends a draw, at once, with -1; a failing blit of a border cell (one
-// the view's edge cuts) is passed over. Whatever order the draw takes, for each point at which blits
-// start to fail.
+// Only a failing interior blit ends a draw, at once, with -1 and counted among the misses; a failing
+// blit of a border cell (one the view's edge cuts) is passed over. Whatever order the draw takes, for
+// each point at which blits start to fail, in the background and in a foreground (which goes its own
+// way through the interior).
 TEST(MapDraw, InteriorFailureEndsTheDraw) {
-    DrawnMap m(gradientMap(10, 10), 0, 0, 64, 48);
+    DrawnMap m(layeredMap(10, 10), 0, 0, 64, 48);
     ASSERT_TRUE(m.loaded);
     m.map.setScroll(5, 7);
-    const size_t cells = 5 * 4;
     const auto onBorder = [](const softtest::BlitRecord& r) {
         return r.x == 0 || r.y == 0 || r.x + r.rect.width() == 64 || r.y + r.rect.height() == 48;
     };
-    int ended = 0;
-    for (int successes = 0; successes <= static_cast<int>(cells); ++successes) {
-        SCOPED_TRACE(successes);
+    for (const int layer : {-1, 0}) {
+        SCOPED_TRACE(layer < 0 ? "background" : "foreground");
+        auto draw = [&] { return layer < 0 ? m.map.drawBackground(m.target()) : m.map.drawForeground(m.target(), layer); };
         softtest::startBlitLog(m.target());
-        softtest::failBlitsAfter(m.target(), successes);
-        const int result = m.map.drawBackground(m.target());
-        const std::vector<softtest::BlitRecord>& log = softtest::blitLog(m.target());
-        size_t firstInteriorFailure = log.size();
-        for (size_t i = 0; i < log.size() && firstInteriorFailure == log.size(); ++i)
-            if (log[i].result != KitOk && !onBorder(log[i])) firstInteriorFailure = i;
-        if (firstInteriorFailure < log.size()) {
-            EXPECT_EQ(result, -1);
-            EXPECT_EQ(firstInteriorFailure + 1, log.size()) << "no blit after the failed one";
-            ++ended;
-        } else {
-            EXPECT_EQ(result, 0);
-            EXPECT_EQ(log.size(), cells);
+        ASSERT_EQ(draw(), 0);
+        const size_t blits = softtest::blitLog(m.target()).size();
+        ASSERT_GT(blits, 0u);
+        int ended = 0;
+        for (int successes = 0; successes <= static_cast<int>(blits); ++successes) {
+            SCOPED_TRACE(successes);
+            softtest::startBlitLog(m.target());
+            softtest::failBlitsAfter(m.target(), successes);
+            const int result = draw();
+            const std::vector<softtest::BlitRecord>& log = softtest::blitLog(m.target());
+            size_t firstInteriorFailure = log.size();
+            int failures = 0;
+            for (size_t i = 0; i < log.size(); ++i) {
+                if (log[i].result == KitOk) continue;
+                ++failures;
+                if (!onBorder(log[i]) && firstInteriorFailure == log.size()) firstInteriorFailure = i;
+            }
+            EXPECT_EQ(m.map.lastDrawMisses(), failures);
+            if (firstInteriorFailure < log.size()) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(firstInteriorFailure + 1, log.size()) << "no blit after the failed one";
+                ++ended;
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(log.size(), blits);
+            }
         }
+        EXPECT_GT(ended, 0);
+        EXPECT_LT(ended, static_cast<int>(blits) + 1) << "some runs fail only on border cells, or not at all";
+        softtest::failBlitsAfter(m.target(), -1);
+        EXPECT_EQ(draw(), 0);
     }
-    EXPECT_GT(ended, 0);
-    EXPECT_LT(ended, static_cast<int>(cells) + 1) << "some runs fail only on border cells, or not at all";
-    softtest::failBlitsAfter(m.target(), -1);
-    EXPECT_EQ(m.map.drawBackground(m.target()), 0);
 }
 
 TEST(MapDraw, BorderFailuresAreIgnored) {

@@ -1,5 +1,5 @@
 // browser.test.mjs -- the page in the system's headless Chromium: the click starts the game, the
-// canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page),
+// canvas equals quazo-replay's picture of the same frame, the keys (which do not scroll the page) and a pad,
 // the copy routine against the plain one, the sound and the tune, the display switch, a missing data
 // file, Esc, the pace and a hidden tab (the game and its sound). The touch screen's page is
 // touch.test.mjs.
@@ -64,22 +64,51 @@ test('the copy routine is WebAssembly SIMD and agrees with the plain copy', asyn
   assert.equal(await game(page, '_quazo_copy_path_mismatches'), 0, '-1 is another path than wasm-simd');
 });
 
+// A standard pad as the Gamepad API shows it, its d-pad right (button 15) held or not. The page asks
+// for pads only once one has shown itself: announced (gamepadconnected) while the game runs, or
+// already known to the page when the game starts (an earlier game saw it), which is not announced
+// again.
+function showPad(page, { announce }) {
+  return page.evaluate((announced) => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, value: 0 }));
+    const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0], buttons };
+    window.testPad = pad;
+    navigator.getGamepads = () => [pad, null, null, null];
+    if (announced) {
+      const event = new Event('gamepadconnected');
+      Object.defineProperty(event, 'gamepad', { value: pad });
+      window.dispatchEvent(event);
+    }
+  }, announce);
+}
+const holdPadRight = (page, held) => page.evaluate((on) => { window.testPad.buttons[15] = { pressed: on, value: on ? 1 : 0 }; }, held);
+
 // The view follows the hero 4 pixels a frame once it nears the edge: keypad 2 to the south, the
-// right arrow (mapped onto keypad 6) to the east.
-for (const { key, axis } of [{ key: 'Numpad2', axis: 'y' }, { key: 'ArrowRight', axis: 'x' }]) {
-  test(`${key} moves the view at the hero's speed`, async (t) => {
-    const page = await playing(t);
+// right arrow (mapped onto keypad 6) and a pad's d-pad to the east.
+const steerings = [
+  { name: 'Numpad2', axis: 'y', hold: (page) => page.keyboard.down('Numpad2'), release: (page) => page.keyboard.up('Numpad2') },
+  { name: 'ArrowRight', axis: 'x', hold: (page) => page.keyboard.down('ArrowRight'), release: (page) => page.keyboard.up('ArrowRight') },
+  { name: 'a pad announced while the game runs, its d-pad right,', axis: 'x',
+    hold: async (page) => { await showPad(page, { announce: true }); await holdPadRight(page, true); },
+    release: (page) => holdPadRight(page, false) },
+  { name: 'a pad the page knew before the game, its d-pad right,', axis: 'x',
+    beforeClick: (page) => showPad(page, { announce: false }),
+    hold: (page) => holdPadRight(page, true), release: (page) => holdPadRight(page, false) },
+];
+for (const { name, axis, hold, release, beforeClick } of steerings) {
+  test(`${name} moves the view at the hero's speed`, async (t) => {
+    const page = await playing(t, { beforeClick });
     const view = () => page.evaluate((a) => ({
       frame: window.quazoPage.game._quazo_frames(),
       at: a === 'x' ? window.quazoPage.game._quazo_camera_x() : window.quazoPage.game._quazo_camera_y(),
     }), axis);
-    await page.keyboard.down(key);
+    await hold(page);
     await page.waitForFunction((a) => (a === 'x' ? window.quazoPage.game._quazo_camera_x()
       : window.quazoPage.game._quazo_camera_y()) > 0, { timeout: 10000, polling: 10 }, axis);
     const from = await view();
     await sleep(150);
     const to = await view();
-    await page.keyboard.up(key);
+    await release(page);
     assert.ok(to.frame > from.frame, 'frames ran');
     assert.equal((to.at - from.at) / (to.frame - from.frame), 4);
   });

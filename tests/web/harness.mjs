@@ -90,14 +90,15 @@ export async function waitForPhase(page, phases, timeout = 30000) {
   return page.evaluate(() => window.quazoPage.phase);
 }
 
-// Loads the page, waits for the title picture, and clicks to play. Answers the page's phase after
-// the start ('running' or 'failed').
-export async function openGame(browser, url, { holdAt = 0 } = {}) {
+// Loads the page, waits for the title picture, and clicks to play; beforeClick(page) runs just
+// before the click. Answers the page's phase after the start ('running' or 'failed').
+export async function openGame(browser, url, { holdAt = 0, beforeClick } = {}) {
   const page = await browser.newPage();
   page.on('pageerror', (error) => console.error('page error:', error.message));
   await page.goto(url);
   await waitForPhase(page, ['waiting', 'failed']);
   if (holdAt) await page.evaluate((frame) => window.quazoPage.game._quazo_hold_at(frame), holdAt);
+  if (beforeClick) await beforeClick(page);
   await page.click('#canvas');
   const phase = await waitForPhase(page, ['running', 'failed']);
   return { page, phase };

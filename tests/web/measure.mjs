@@ -1,6 +1,7 @@
 // measure.mjs -- the web build's measurements, as ratios to what this machine does natively in the
 // same run: the frame of the 1000-wanderer game in Chromium (median of 2000: update, draw, present)
-// against quazo-replay's; the download of the program; the time from the click to the first frame.
+// against quazo-replay's, and the mean of each of those parts; the download of the program; the time
+// from the click to the first frame.
 // Only the download has a limit here; times are reported, never tested.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, statSync } from 'node:fs';
@@ -42,16 +43,20 @@ async function browserRun(browser, server, query, bench) {
     await page.evaluate((warmUp) => window.quazoPage.game._quazo_bench(warmUp), WarmUpFrames);
     let median = Infinity;
     let mean = Infinity;
+    const parts = [Infinity, Infinity, Infinity];
     for (let round = 0; round < Rounds; ++round) {
       const run = await page.evaluate((n) => {
         const game = window.quazoPage.game;
-        return { median: game._quazo_bench(n), mean: game._quazo_bench_mean() };
+        const frame = { median: game._quazo_bench(n), mean: game._quazo_bench_mean() };
+        game._quazo_bench_parts(n);
+        return { ...frame, parts: [0, 1, 2].map((part) => game._quazo_bench_part_mean(part)) };
       }, Frames);
       median = Math.min(median, run.median);
       mean = Math.min(mean, run.mean);
+      run.parts.forEach((ms, part) => { parts[part] = Math.min(parts[part], ms); });
       if (replay) native = Math.min(native, nativeFrameMs());
     }
-    return { firstFrameMs, median, mean };
+    return { firstFrameMs, median, mean, parts };
   } finally {
     await page.close();
   }
@@ -79,6 +84,8 @@ try {
 }
 console.log(`click to first frame: ${standard.firstFrameMs.toFixed(1)} ms (50 wanderers), ` +
             `${crowd.firstFrameMs.toFixed(1)} ms (1000 wanderers)`);
+const [update, draw, present] = crowd.parts.map((ms) => ms.toFixed(3));
+console.log(`Chromium frame's parts (means, best of ${Rounds}): update ${update} ms, draw ${draw} ms, present ${present} ms`);
 if (replay) {
   console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms ` +
               `(mean ${crowd.mean.toFixed(3)} ms) over ${Frames}, native replay ${native.toFixed(3)} ms; best of ${Rounds}`);
