@@ -1,5 +1,6 @@
-// map/map_draw.cpp -- the background and foreground layer draws: one clipped block blit per visible cell
-// (the background's interior a row of cells at a time), and whether the background layer covers the whole view.
+// map/map_draw.cpp -- the background and foreground layer draws: the background as one grid of block
+// surfaces where the kit takes it, else (and the foregrounds) one clipped block blit per visible cell;
+// and whether the background layer covers the whole view.
 #include <algorithm>
 
 #include "kit/surface.h"

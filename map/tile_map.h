@@ -184,11 +184,11 @@ private:
     std::vector<AnimRecord> animations_;
     std::vector<int32_t> frameList_;  // block index of each FrameList entry
     std::vector<std::unique_ptr<Surface>> blockSurfaces_;
-    // The block surfaces as one set, for the background layer's interior drawn as one grid; after
-    // blockSurfaces_, so that it lets go of them first.
+    // The block surfaces as one set, for the background layer drawn as one grid; after blockSurfaces_,
+    // so that it lets go of them first.
     SurfaceSet blockSet_;
     std::vector<uint16_t> backgroundGraphics_;  // per block record: its background's block surface
-    std::vector<uint16_t> gridCells_;           // the interior cells of a background draw
+    std::vector<uint16_t> gridCells_;           // the cells of a background draw, row by row
 
     PaletteEntry palette_[256] = {};
     bool hasPalette_ = false;
