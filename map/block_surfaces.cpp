@@ -102,12 +102,11 @@ int CTileMap::createBlockSurfaces(Screen& screen) {
         // Reference 0 in a foreground field means no graphic.
         auto foregroundOf = [&](const uint8_t* field) { return kit::leInt32(field) == 0 ? nullptr : surfaceOf(field); };
         blocks_.resize(size_t(blockRecordCount_));
-        backgroundGraphics_.resize(size_t(blockRecordCount_));
         for (int n = 0; n < blockRecordCount_; ++n) {
             const uint8_t* r = blockData_.get() + BlockRecordSize * n;
             BlockRecord& b = blocks_[size_t(n)];
             b.background = surfaceOf(r + BlockBackgroundAt);
-            backgroundGraphics_[size_t(n)] = static_cast<uint16_t>(kit::leInt32(r + BlockBackgroundAt) / graphicSize);
+            b.backgroundGraphic = static_cast<uint16_t>(kit::leInt32(r + BlockBackgroundAt) / graphicSize);
             b.foreground1 = foregroundOf(r + BlockForegroundAt[0]);
             b.foreground2 = foregroundOf(r + BlockForegroundAt[1]);
             b.foreground3 = foregroundOf(r + BlockForegroundAt[2]);

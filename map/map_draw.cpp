@@ -43,9 +43,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
     auto rowY = [&](int32_t j) { return j == 0 ? viewY_ : viewY_ - oy + j * bh; };
 
     auto sourceOf = [&](int32_t k, int32_t j) -> Surface* {
-        int32_t v = cells_[size_t(r0 + j) * width + (c0 + k)];
-        const BlockRecord& block = !isAnimatedCell(v) ? blocks_[blockOfReference(v)]
-                                                      : blocks_[frameList_[animations_[animationOfCell(v)].current]];
+        const BlockRecord& block = blocks_[blockShownBy(cells_[size_t(r0 + j) * width + (c0 + k)])];
         return which == 0   ? block.background
                : which == 1 ? block.foreground1
                : which == 2 ? block.foreground2
@@ -74,12 +72,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
         uint16_t* out = gridCells_.data();
         for (int32_t j = 0; j < rows; ++j) {
             const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
-            for (int32_t k = 0; k < columns; ++k) {
-                const int32_t v = row[k];
-                const int32_t block =
-                    !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
-                *out++ = backgroundGraphics_[size_t(block)];
-            }
+            for (int32_t k = 0; k < columns; ++k) *out++ = blocks_[blockShownBy(row[k])].backgroundGraphic;
         }
         const Rect view{viewX_, viewY_, rightEdge, bottomEdge};
         if (blockSet_.blitGrid(target, viewX_ - ox, viewY_ - oy, gridCells_.data(), columns, rows, whole, view) == KitOk)
@@ -103,11 +96,8 @@ int CTileMap::drawLayer(Surface& target, int which) {
         for (int32_t j = 1; j < lastRow; ++j) {
             const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
             for (int32_t k = 1; k < lastColumn; ++k) {
-                const int32_t v = row[k];
-                if (v == 0) continue;
-                const int32_t block =
-                    !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
-                Surface* source = records[block].*field;
+                if (row[k] == 0) continue;
+                Surface* source = records[blockShownBy(row[k])].*field;
                 if (!source) continue;
                 if (target.blitFast(columnX(k), rowY(j), *source, whole, true) != KitOk) {
                     ++missedBlits_;

@@ -54,7 +54,6 @@ void CTileMap::freeMapData() {
     animations_.clear();
     frameList_.clear();
     blockSet_.clear();
-    backgroundGraphics_.clear();
     for (std::unique_ptr<Surface>& surface : blockSurfaces_) surface.reset();
     blockSurfaces_.clear();
 }
@@ -82,10 +81,7 @@ int32_t CTileMap::scrollX() const { return scrollX_; }
 int32_t CTileMap::scrollY() const { return scrollY_; }
 
 const BlockRecord& CTileMap::blockAt(int32_t x, int32_t y) const {
-    int32_t v = cells_[static_cast<size_t>(y) * mapWidth_ + x];
-    if (!isAnimatedCell(v)) return blocks_[blockOfReference(v)];
-    const AnimRecord& a = animations_[animationOfCell(v)];
-    return blocks_[frameList_[a.current]];
+    return blocks_[blockShownBy(cells_[static_cast<size_t>(y) * mapWidth_ + x])];
 }
 
 void CTileMap::resetAnimations() {

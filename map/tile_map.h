@@ -8,6 +8,7 @@
 
 #include "kit/surface.h"
 #include "kit/types.h"
+#include "map/map_format.h"
 
 class MapSource;
 class Screen;
@@ -28,6 +29,7 @@ struct BlockRecord {
     Surface* foreground2 = nullptr;
     Surface* foreground3 = nullptr;
     uint8_t flags = 0;               // bit 0 and bit 1 decide collision
+    uint16_t backgroundGraphic = 0;  // the background's index among the block surfaces
 };
 
 class CTileMap {
@@ -132,6 +134,10 @@ public:
     bool hasPalette() const { return hasPalette_; }
 
 private:
+    // The block a cell's value shows now: its own, or its animation's current frame.
+    int32_t blockShownBy(int32_t v) const {
+        return !isAnimatedCell(v) ? blockOfReference(v) : frameList_[animations_[animationOfCell(v)].current];
+    }
     int read(MapSource& source, Screen& screen);
     int readChunks(MapSource& source);
     // Loading in two steps: check refuses a bad map (false, with the reason) and changes nothing;
@@ -187,8 +193,7 @@ private:
     // The block surfaces as one set, for the background layer drawn as one grid; after blockSurfaces_,
     // so that it lets go of them first.
     SurfaceSet blockSet_;
-    std::vector<uint16_t> backgroundGraphics_;  // per block record: its background's block surface
-    std::vector<uint16_t> gridCells_;           // the cells of a background draw, row by row
+    std::vector<uint16_t> gridCells_;  // the cells of a background draw, row by row
 
     PaletteEntry palette_[256] = {};
     bool hasPalette_ = false;
