@@ -51,7 +51,7 @@ void referenceCopyCellRow(PixelRows dst, const ConstPixelRows* sources, int coun
 
 // The pixels `visible` of a grid of cells, opaque: cell (i, j) covers [i * width, (i + 1) * width) x
 // [j * height, (j + 1) * height) of the grid and shows the pixels at table[indices[j * columns + i]] +
-// offset, rows `pitch` bytes apart; dst is where visible's top-left pixel goes. Written one target row
+// offset, rows `pitch` bytes apart; dst is where visible's top-left pixel goes. Written two target rows
 // at a time across the cells. The blocks must not overlap.
 void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptrdiff_t offset, const uint16_t* indices,
                   int columns, int width, int height, int bytesPerPixel, const Rect& visible);
