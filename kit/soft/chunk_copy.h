@@ -11,6 +11,9 @@ namespace soft {
 
 // The bytes one chunk copies: one 32-byte vector, or two 16-byte ones.
 constexpr int ChunkBytes = 32;
+// A wide chunk is one 64-byte vector, on the paths that have them: a 48-pixel sprite row at 16 bits
+// is two keyed stores rather than three.
+constexpr int WideChunkBytes = 64;
 
 // A chunk is a pair (row, x) from a frame's top-left pixel; x holds the column and, in the top bit,
 // whether all its pixels are opaque (a plain copy that never reads the destination).
@@ -50,7 +53,7 @@ using ChunkListCopy = void (*)(PixelRows dst, const uint8_t* cell, int32_t pitch
 using CellRowsCopy = void (*)(PixelRows dst, ConstPixelRows src, int height, uint32_t key);
 
 // One path's routines by pixel size: chunks of 8-, 16- and 32-bit pixels, keyed and opaque cell rows
-// of 16 and 32.
+// of 16 and 32, and wide chunks (null where the path has none).
 struct ChunkCopies {
     ChunkPath path;
     ChunkListCopy chunks8;
@@ -60,6 +63,9 @@ struct ChunkCopies {
     CellRowsCopy cells32;
     CellRowsCopy opaqueCells16;
     CellRowsCopy opaqueCells32;
+    ChunkListCopy wideChunks8 = nullptr;
+    ChunkListCopy wideChunks16 = nullptr;
+    ChunkListCopy wideChunks32 = nullptr;
 };
 
 // The routines of the path in use.

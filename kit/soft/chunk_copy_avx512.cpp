@@ -34,6 +34,28 @@ struct MaskOps {
     __m256i keys;
 };
 
+void storeOpaque(uint8_t* d, __m512i source, __m512i keys, uint8_t) {
+    _mm512_mask_storeu_epi8(d, _mm512_cmpneq_epi8_mask(source, keys), source);
+}
+void storeOpaque(uint8_t* d, __m512i source, __m512i keys, uint16_t) {
+    _mm512_mask_storeu_epi16(d, _mm512_cmpneq_epi16_mask(source, keys), source);
+}
+void storeOpaque(uint8_t* d, __m512i source, __m512i keys, uint32_t) {
+    _mm512_mask_storeu_epi32(d, _mm512_cmpneq_epi32_mask(source, keys), source);
+}
+__m512i splatWide(uint32_t key, uint8_t) { return _mm512_set1_epi8(static_cast<char>(key)); }
+__m512i splatWide(uint32_t key, uint16_t) { return _mm512_set1_epi16(static_cast<short>(key)); }
+__m512i splatWide(uint32_t key, uint32_t) { return _mm512_set1_epi32(static_cast<int>(key)); }
+
+// Wide chunks: one 64-byte vector.
+template <typename T>
+struct WideMaskOps {
+    explicit WideMaskOps(uint32_t key) : keys(splatWide(key, T{})) {}
+    void copy(uint8_t* d, const uint8_t* s) const { _mm512_storeu_si512(d, _mm512_loadu_si512(s)); }
+    void keyed(uint8_t* d, const uint8_t* s) const { storeOpaque(d, _mm512_loadu_si512(s), keys, T{}); }
+    __m512i keys;
+};
+
 // A 32-bit block row is 64 bytes: one store. The background layer writes every pixel of the view so.
 void opaqueCells32(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
     for (int y = 0; y < height; ++y)
@@ -44,6 +66,9 @@ void opaqueCells32(PixelRows dst, ConstPixelRows src, int height, uint32_t) {
 constexpr ChunkCopies makeTable() {
     ChunkCopies copies = copiesOf<MaskOps>(ChunkPath::Avx512);
     copies.opaqueCells32 = &opaqueCells32;
+    copies.wideChunks8 = &chunkLoop<WideMaskOps, uint8_t>;
+    copies.wideChunks16 = &chunkLoop<WideMaskOps, uint16_t>;
+    copies.wideChunks32 = &chunkLoop<WideMaskOps, uint32_t>;
     return copies;
 }
 

@@ -1,6 +1,6 @@
-// kit/soft/frame_plan.cpp -- drawing plans per frame: built by one scan of the sheet, drawn as 32-byte
-// keyed chunks by the processor's chunk copy (chunk_copy.h), a whole frame's from its own list, a
-// clipped one's gathered from its rows' spans.
+// kit/soft/frame_plan.cpp -- drawing plans per frame: built by one scan of the sheet, drawn as keyed
+// chunks of 32 bytes, or 64 where the processor's chunk copy has them (chunk_copy.h), a whole frame's
+// from its own list, a clipped one's gathered from its rows' spans.
 #include "kit/soft/frame_plan.h"
 
 #include <algorithm>
@@ -16,7 +16,8 @@ void FramePlans::clear() {
     built_ = false;
     frames_.clear();
     spans_.clear();
-    chunks_.clear();
+    narrow_ = ChunkList{};
+    wide_ = ChunkList{};
 }
 
 void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth,
@@ -45,8 +46,10 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
     frameHeight_ = frameHeight;
     bytesPerPixel_ = bytesPerPixel;
     key_ = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
-    const int chunkPixels = ChunkBytes / bytesPerPixel;
-    chunked_ = bytesPerPixel != 3 && frameWidth >= chunkPixels;
+    for (ChunkList* list : {&narrow_, &wide_}) {
+        list->bytes = list == &narrow_ ? ChunkBytes : WideChunkBytes;
+        list->usable = bytesPerPixel != 3 && frameWidth >= list->bytes / bytesPerPixel;
+    }
 
     frames_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
     spans_.resize(frames_.size() * static_cast<size_t>(frameHeight));
@@ -55,7 +58,8 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
             const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx);
             Frame& frame = frames_[index];
             Span* spans = &spans_[index * static_cast<size_t>(frameHeight)];
-            frame.chunkBegin = static_cast<uint32_t>(chunks_.size() / 2);
+            frame.chunkBegin = static_cast<uint32_t>(narrow_.chunks.size() / 2);
+            frame.wideBegin = static_cast<uint32_t>(wide_.chunks.size() / 2);
             frame.cellLeft = cx * frameWidth;
             frame.cellTop = cy * frameHeight;
             int firstRow = frameHeight;
@@ -72,39 +76,46 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
                 spans[r] = Span{static_cast<uint16_t>(begin), static_cast<uint16_t>(end)};
                 firstRow = std::min(firstRow, r);
                 endRow = r + 1;
-                if (!chunked_) continue;
-                // Opaque pieces closer than a chunk apart share chunks; farther ones get their own.
-                int x = begin;
-                while (x < end) {
-                    int pieceEnd = x;
-                    for (int gap = 0, at = x; at < end; ++at) {
-                        if (opaque(at)) {
-                            pieceEnd = at + 1;
-                            gap = 0;
-                        } else if (++gap >= chunkPixels) {
-                            break;
-                        }
-                    }
-                    auto addChunk = [&](int at) {
-                        bool solid = true;
-                        for (int i = at; i < at + chunkPixels; ++i) solid = solid && opaque(i);
-                        chunks_.push_back(static_cast<uint16_t>(r));
-                        chunks_.push_back(static_cast<uint16_t>(at | (solid ? ChunkOpaque : 0)));
-                    };
-                    int at = x;
-                    for (; at + chunkPixels < pieceEnd; at += chunkPixels) addChunk(at);
-                    // The last chunk ends at the piece's end, or at the frame's right edge if that is nearer.
-                    addChunk(std::min(at, frameWidth - chunkPixels));
-                    x = pieceEnd;
-                    while (x < end && !opaque(x)) ++x;
-                }
+                for (ChunkList* list : {&narrow_, &wide_})
+                    if (list->usable) addRowChunks(*list, r, begin, end, opaque);
             }
             frame.firstRow = static_cast<uint16_t>(endRow == 0 ? 0 : firstRow);
             frame.endRow = static_cast<uint16_t>(endRow);
-            frame.chunkEnd = static_cast<uint32_t>(chunks_.size() / 2);
+            frame.chunkEnd = static_cast<uint32_t>(narrow_.chunks.size() / 2);
+            frame.wideEnd = static_cast<uint32_t>(wide_.chunks.size() / 2);
         }
     }
     built_ = true;
+}
+
+template <typename Opaque>
+void FramePlans::addRowChunks(ChunkList& list, int r, int begin, int end, const Opaque& opaque) const {
+    const int chunkPixels = list.bytes / bytesPerPixel_;
+    // Opaque pieces closer than a chunk apart share chunks; farther ones get their own.
+    int x = begin;
+    while (x < end) {
+        int pieceEnd = x;
+        for (int gap = 0, at = x; at < end; ++at) {
+            if (opaque(at)) {
+                pieceEnd = at + 1;
+                gap = 0;
+            } else if (++gap >= chunkPixels) {
+                break;
+            }
+        }
+        auto addChunk = [&](int at) {
+            bool solid = true;
+            for (int i = at; i < at + chunkPixels; ++i) solid = solid && opaque(i);
+            list.chunks.push_back(static_cast<uint16_t>(r));
+            list.chunks.push_back(static_cast<uint16_t>(at | (solid ? ChunkOpaque : 0)));
+        };
+        int at = x;
+        for (; at + chunkPixels < pieceEnd; at += chunkPixels) addChunk(at);
+        // The last chunk ends at the piece's end, or at the frame's right edge if that is nearer.
+        addChunk(std::min(at, frameWidth_ - chunkPixels));
+        x = pieceEnd;
+        while (x < end && !opaque(x)) ++x;
+    }
 }
 
 int FramePlans::frameOf(const Rect& source, uint32_t key) const {
@@ -119,14 +130,17 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     return cy * columns_ + cx;
 }
 
-void FramePlans::drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk,
-                               size_t count) const {
+const FramePlans::ChunkList& FramePlans::listInUse(ChunkListCopy& copy) const {
     const ChunkCopies& copies = chunkCopies();
-    switch (bytesPerPixel_) {
-        case 1: return copies.chunks8(dst, cell, pitch, chunk, count, key_);
-        case 2: return copies.chunks16(dst, cell, pitch, chunk, count, key_);
-        default: return copies.chunks32(dst, cell, pitch, chunk, count, key_);
+    const ChunkListCopy wide = bytesPerPixel_ == 1 ? copies.wideChunks8
+                               : bytesPerPixel_ == 2 ? copies.wideChunks16
+                                                     : copies.wideChunks32;
+    if (wide != nullptr && wide_.usable) {
+        copy = wide;
+        return wide_;
     }
+    copy = bytesPerPixel_ == 1 ? copies.chunks8 : bytesPerPixel_ == 2 ? copies.chunks16 : copies.chunks32;
+    return narrow_;
 }
 
 void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frameIndex) const {
@@ -135,10 +149,14 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
     const int cellTop = frame.cellTop;
     const uint8_t* cell = pixels.pixels + static_cast<ptrdiff_t>(cellTop) * pixels.pitch +
                           static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
-    if (chunked_ && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
+    ChunkListCopy copy = nullptr;
+    const ChunkList& list = listInUse(copy);
+    if (list.usable && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
         source.height() == frameHeight_) {
-        drawChunkList(dst, cell, pixels.pitch, &chunks_[static_cast<size_t>(frame.chunkBegin) * 2],
-                      frame.chunkEnd - frame.chunkBegin);
+        const bool wide = &list == &wide_;
+        const size_t begin = wide ? frame.wideBegin : frame.chunkBegin;
+        const size_t end = wide ? frame.wideEnd : frame.chunkEnd;
+        copy(dst, cell, pixels.pitch, list.chunks.data() + begin * 2, end - begin, key_);
         return;
     }
     // A clipped frame: each row's opaque span cut to the columns left, [left, right) in frame
@@ -150,8 +168,8 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
     const int endRow = std::min<int>(frame.endRow, source.bottom - cellTop);
     const Span* spans = &spans_[static_cast<size_t>(frameIndex) * static_cast<size_t>(frameHeight_)];
     const uint8_t* corner = cell + static_cast<ptrdiff_t>(top) * pixels.pitch + left * bytesPerPixel_;
-    const int chunkPixels = ChunkBytes / bytesPerPixel_;
-    if (chunked_ && right - left >= chunkPixels) {
+    const int chunkPixels = list.bytes / bytesPerPixel_;
+    if (list.usable && right - left >= chunkPixels) {
         // Chunks counted from the clipped corner, gathered a batch at a time on the stack; one that
         // would reach past the right edge moves back to end there.
         uint16_t batch[2 * 128];
@@ -160,7 +178,7 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
             batch[2 * count] = static_cast<uint16_t>(row - top);
             batch[2 * count + 1] = static_cast<uint16_t>(x - left);
             if (++count == 128) {
-                drawChunkList(dst, corner, pixels.pitch, batch, count);
+                copy(dst, corner, pixels.pitch, batch, count, key_);
                 count = 0;
             }
         };
@@ -172,7 +190,7 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
             for (; x + chunkPixels < end; x += chunkPixels) add(r, x);
             add(r, std::min(x, right - chunkPixels));
         }
-        if (count > 0) drawChunkList(dst, corner, pixels.pitch, batch, count);
+        if (count > 0) copy(dst, corner, pixels.pitch, batch, count, key_);
         return;
     }
     for (int r = firstRow; r < endRow; ++r) {

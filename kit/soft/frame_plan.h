@@ -37,16 +37,32 @@ public:
     };
 
 private:
-    void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
-    // The chunks (pairs row, x from cell) drawn to dst, the destination address of cell.
-    void drawChunkList(PixelRows dst, const uint8_t* cell, int32_t pitch, const uint16_t* chunk, size_t count) const;
+    // A frame's chunks of one width: ChunkBytes, or WideChunkBytes for the paths with wide copies.
+    struct ChunkList {
+        bool usable = false;  // rows wide enough for whole chunks, in a pixel size they work in
+        int bytes = 0;
+        // Pairs (row, x): a keyed copy of bytes at that pixel of a frame. Together they cover every
+        // opaque pixel of an unclipped frame; they may overlap, as a keyed copy done twice leaves
+        // what it left once.
+        std::vector<uint16_t> chunks;
+    };
 
-    // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin, chunkEnd).
+    void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
+    // The chunks of one row of a frame that cover its opaque pixels, appended to list.
+    template <typename Opaque>
+    void addRowChunks(ChunkList& list, int row, int begin, int end, const Opaque& opaque) const;
+    // The list the path in use draws with, and its copy for this pixel size.
+    const ChunkList& listInUse(ChunkListCopy& copy) const;
+
+    // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin,
+    // chunkEnd) of the narrow list and [wideBegin, wideEnd) of the wide one.
     struct Frame {
         uint16_t firstRow = 0;
         uint16_t endRow = 0;
         uint32_t chunkBegin = 0;
         uint32_t chunkEnd = 0;
+        uint32_t wideBegin = 0;
+        uint32_t wideEnd = 0;
         int32_t cellLeft = 0;  // the cell's top-left pixel on the surface
         int32_t cellTop = 0;
     };
@@ -58,13 +74,10 @@ private:
     int rows_ = 0;
     int bytesPerPixel_ = 0;
     uint32_t key_ = 0;
-    bool chunked_ = false;  // rows wide enough for whole chunks, in a pixel size they work in
     std::vector<Frame> frames_;
     std::vector<Span> spans_;  // frameHeight_ per frame
-    // Pairs (row, x): a ChunkBytes-wide keyed copy at that pixel of a frame. Together they cover every
-    // opaque pixel of an unclipped frame; they may overlap, as a keyed copy done twice leaves what it
-    // left once.
-    std::vector<uint16_t> chunks_;
+    ChunkList narrow_;
+    ChunkList wide_;
 };
 
 }  // namespace soft

@@ -42,38 +42,46 @@ std::vector<uint8_t> pixels(size_t bytes, int bytesPerPixel, uint32_t key, uint3
 
 TEST_P(ChunkPathTest, ChunkListsMatchTheReference) {
     constexpr int Width = 96, Height = 9;  // pixels of the widest size; chunks anywhere in it
-    for (int bytesPerPixel : {1, 2, 4}) {
-        const uint32_t key = bytesPerPixel == 1 ? 0x5Au : bytesPerPixel == 2 ? 0xF81Fu : 0x00FF00FFu;
-        const int32_t pitch = Width * 4 + 12;
-        std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * Height, bytesPerPixel, key, 3);
-        std::vector<uint8_t> fast = pixels(source.size(), bytesPerPixel, key ^ 0x33u, 4);
-        std::vector<uint8_t> slow = fast;
-        const int chunkPixels = soft::ChunkBytes / bytesPerPixel;
-        // Every row, at columns that overlap their neighbours, some marked wholly opaque.
-        std::vector<uint16_t> chunks;
-        for (int row = 0; row < Height; ++row) {
-            for (int x = row % 3; x + chunkPixels <= Width; x += chunkPixels - 3) {
-                bool opaque = row % 4 == 1;
-                if (opaque)  // a chunk marked opaque holds no key pixel
-                    for (int i = 0; i < chunkPixels; ++i) {
-                        uint8_t* p = &source[static_cast<size_t>(row) * pitch + static_cast<size_t>(x + i) * bytesPerPixel];
-                        if (soft::readPixel(p, bytesPerPixel) == key) soft::writePixel(p, bytesPerPixel, key ^ 1u);
-                    }
-                chunks.push_back(static_cast<uint16_t>(row));
-                chunks.push_back(static_cast<uint16_t>(x | (opaque ? soft::ChunkOpaque : 0)));
+    const soft::ChunkCopies& copies = soft::chunkCopies();
+    // Each pixel size in chunks of 32 bytes, and of 64 where the path has wide ones.
+    for (int chunkBytes : {soft::ChunkBytes, soft::WideChunkBytes}) {
+        for (int bytesPerPixel : {1, 2, 4}) {
+            const bool wide = chunkBytes == soft::WideChunkBytes;
+            const soft::ChunkListCopy copy =
+                bytesPerPixel == 1   ? (wide ? copies.wideChunks8 : copies.chunks8)
+                : bytesPerPixel == 2 ? (wide ? copies.wideChunks16 : copies.chunks16)
+                                     : (wide ? copies.wideChunks32 : copies.chunks32);
+            if (copy == nullptr) continue;
+            const uint32_t key = bytesPerPixel == 1 ? 0x5Au : bytesPerPixel == 2 ? 0xF81Fu : 0x00FF00FFu;
+            const int32_t pitch = Width * 4 + 12;
+            std::vector<uint8_t> source = pixels(static_cast<size_t>(pitch) * Height, bytesPerPixel, key, 3);
+            std::vector<uint8_t> fast = pixels(source.size(), bytesPerPixel, key ^ 0x33u, 4);
+            std::vector<uint8_t> slow = fast;
+            const int chunkPixels = chunkBytes / bytesPerPixel;
+            // Every row, at columns that overlap their neighbours, some marked wholly opaque.
+            std::vector<uint16_t> chunks;
+            for (int row = 0; row < Height; ++row) {
+                for (int x = row % 3; x + chunkPixels <= Width; x += chunkPixels - 3) {
+                    bool opaque = row % 4 == 1;
+                    if (opaque)  // a chunk marked opaque holds no key pixel
+                        for (int i = 0; i < chunkPixels; ++i) {
+                            uint8_t* p = &source[static_cast<size_t>(row) * pitch +
+                                                 static_cast<size_t>(x + i) * bytesPerPixel];
+                            if (soft::readPixel(p, bytesPerPixel) == key) soft::writePixel(p, bytesPerPixel, key ^ 1u);
+                        }
+                    chunks.push_back(static_cast<uint16_t>(row));
+                    chunks.push_back(static_cast<uint16_t>(x | (opaque ? soft::ChunkOpaque : 0)));
+                }
             }
+            for (size_t i = 0; i < chunks.size(); i += 2) {
+                const size_t offset = chunks[i] * static_cast<size_t>(pitch) +
+                                      static_cast<size_t>(chunks[i + 1] & soft::ChunkX) * bytesPerPixel;
+                soft::referenceCopyPixels({&slow[offset], pitch}, {&source[offset], pitch}, chunkPixels, 1,
+                                          bytesPerPixel, true, key);
+            }
+            copy({fast.data(), pitch}, source.data(), pitch, chunks.data(), chunks.size() / 2, key);
+            EXPECT_EQ(fast, slow) << bytesPerPixel << " bytes a pixel, chunks of " << chunkBytes;
         }
-        for (size_t i = 0; i < chunks.size(); i += 2) {
-            const size_t offset = chunks[i] * static_cast<size_t>(pitch) +
-                                  static_cast<size_t>(chunks[i + 1] & soft::ChunkX) * bytesPerPixel;
-            soft::referenceCopyPixels({&slow[offset], pitch}, {&source[offset], pitch}, chunkPixels, 1, bytesPerPixel,
-                                      true, key);
-        }
-        const soft::ChunkCopies& copies = soft::chunkCopies();
-        const soft::ChunkListCopy copy = bytesPerPixel == 1 ? copies.chunks8 : bytesPerPixel == 2 ? copies.chunks16
-                                                                                                  : copies.chunks32;
-        copy({fast.data(), pitch}, source.data(), pitch, chunks.data(), chunks.size() / 2, key);
-        EXPECT_EQ(fast, slow) << bytesPerPixel << " bytes a pixel";
     }
 }
 
