@@ -90,7 +90,7 @@ if (replay) {
   console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms ` +
               `(mean ${crowd.mean.toFixed(3)} ms) over ${Frames}, native replay ${native.toFixed(3)} ms; best of ${Rounds}`);
   console.log(`ratio Chromium / native: ${(crowd.median / native).toFixed(2)} (median), ` +
-              `${(crowd.mean / native).toFixed(2)} (mean); aim at most 2`);
+              `${(crowd.mean / native).toFixed(2)} (mean); aim at most 1.5`);
 } else {
   console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms; ` +
               'no native replay named (QUAZO_REPLAY), so no ratio');
