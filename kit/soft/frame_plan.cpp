@@ -130,12 +130,12 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     return cy * columns_ + cx;
 }
 
-const FramePlans::ChunkList& FramePlans::listInUse(ChunkListCopy& copy) const {
+const FramePlans::ChunkList& FramePlans::listFor(int width, ChunkListCopy& copy) const {
     const ChunkCopies& copies = chunkCopies();
     const ChunkListCopy wide = bytesPerPixel_ == 1 ? copies.wideChunks8
                                : bytesPerPixel_ == 2 ? copies.wideChunks16
                                                      : copies.wideChunks32;
-    if (wide != nullptr && wide_.usable) {
+    if (wide != nullptr && wide_.usable && width * bytesPerPixel_ >= WideChunkBytes) {
         copy = wide;
         return wide_;
     }
@@ -149,15 +149,17 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
     const int cellTop = frame.cellTop;
     const uint8_t* cell = pixels.pixels + static_cast<ptrdiff_t>(cellTop) * pixels.pitch +
                           static_cast<ptrdiff_t>(cellLeft) * bytesPerPixel_;
-    ChunkListCopy copy = nullptr;
-    const ChunkList& list = listInUse(copy);
-    if (list.usable && source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
+    if (source.left == cellLeft && source.top == cellTop && source.width() == frameWidth_ &&
         source.height() == frameHeight_) {
-        const bool wide = &list == &wide_;
-        const size_t begin = wide ? frame.wideBegin : frame.chunkBegin;
-        const size_t end = wide ? frame.wideEnd : frame.chunkEnd;
-        copy(dst, cell, pixels.pitch, list.chunks.data() + begin * 2, end - begin, key_);
-        return;
+        ChunkListCopy copy = nullptr;
+        const ChunkList& list = listFor(frameWidth_, copy);
+        if (list.usable) {
+            const bool wide = &list == &wide_;
+            const size_t begin = wide ? frame.wideBegin : frame.chunkBegin;
+            const size_t end = wide ? frame.wideEnd : frame.chunkEnd;
+            copy(dst, cell, pixels.pitch, list.chunks.data() + begin * 2, end - begin, key_);
+            return;
+        }
     }
     // A clipped frame: each row's opaque span cut to the columns left, [left, right) in frame
     // coordinates, from row top on.
@@ -168,6 +170,8 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
     const int endRow = std::min<int>(frame.endRow, source.bottom - cellTop);
     const Span* spans = &spans_[static_cast<size_t>(frameIndex) * static_cast<size_t>(frameHeight_)];
     const uint8_t* corner = cell + static_cast<ptrdiff_t>(top) * pixels.pitch + left * bytesPerPixel_;
+    ChunkListCopy copy = nullptr;
+    const ChunkList& list = listFor(right - left, copy);
     const int chunkPixels = list.bytes / bytesPerPixel_;
     if (list.usable && right - left >= chunkPixels) {
         // Chunks counted from the clipped corner, gathered a batch at a time on the stack; one that

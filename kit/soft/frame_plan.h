@@ -51,8 +51,9 @@ private:
     // The chunks of one row of a frame that cover its opaque pixels, appended to list.
     template <typename Opaque>
     void addRowChunks(ChunkList& list, int row, int begin, int end, const Opaque& opaque) const;
-    // The list the path in use draws with, and its copy for this pixel size.
-    const ChunkList& listInUse(ChunkListCopy& copy) const;
+    // The list the path in use draws width pixels of a frame with: the wide one where the path has
+    // wide copies and the width takes a wide chunk, else the narrow one; copy is set to its routine.
+    const ChunkList& listFor(int width, ChunkListCopy& copy) const;
 
     // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin,
     // chunkEnd) of the narrow list and [wideBegin, wideEnd) of the wide one.
