@@ -182,27 +182,28 @@ QUAZO_CELL_ROW_VECTORS void cellRow64(PixelRows dst, const ConstPixelRows* sourc
     cellRowFixed<64>(dst, sources, count, height);
 }
 
+// The first and last Bytes of n bytes (Bytes <= n <= 2 * Bytes), which may overlap.
+template <size_t Bytes>
+[[gnu::always_inline]] inline void copyEnds(uint8_t* d, const uint8_t* s, size_t n) {
+    std::memcpy(d, s, Bytes);
+    std::memcpy(d + n - Bytes, s + n - Bytes, Bytes);
+}
+
 // n bytes, at most 64, as one or two fixed-size copies that may overlap: a grid's edge cells need no
 // call to memcpy for each of their rows.
 [[gnu::always_inline]] inline void copySmall(uint8_t* d, const uint8_t* s, size_t n) {
-    if (n >= 32) {
-        std::memcpy(d, s, 32);
-        std::memcpy(d + n - 32, s + n - 32, 32);
-    } else if (n >= 16) {
-        std::memcpy(d, s, 16);
-        std::memcpy(d + n - 16, s + n - 16, 16);
-    } else if (n >= 8) {
-        std::memcpy(d, s, 8);
-        std::memcpy(d + n - 8, s + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(d, s, 4);
-        std::memcpy(d + n - 4, s + n - 4, 4);
-    } else if (n >= 2) {
-        std::memcpy(d, s, 2);
-        std::memcpy(d + n - 2, s + n - 2, 2);
-    } else if (n == 1) {
+    if (n >= 32)
+        copyEnds<32>(d, s, n);
+    else if (n >= 16)
+        copyEnds<16>(d, s, n);
+    else if (n >= 8)
+        copyEnds<8>(d, s, n);
+    else if (n >= 4)
+        copyEnds<4>(d, s, n);
+    else if (n >= 2)
+        copyEnds<2>(d, s, n);
+    else if (n == 1)
         d[0] = s[0];
-    }
 }
 
 // Rows target rows of the visible part of a grid from one band of cells, starting at row y of the

@@ -16,8 +16,11 @@ void FramePlans::clear() {
     built_ = false;
     frames_.clear();
     spans_.clear();
-    narrow_ = ChunkList{};
-    wide_ = ChunkList{};
+    for (ChunkList* list : {&narrow_, &wide_}) {
+        list->usable = false;
+        list->chunks.clear();
+        list->starts.clear();
+    }
 }
 
 void FramePlans::build(ConstPixelRows pixels, int width, int height, int bytesPerPixel, int frameWidth,
@@ -58,8 +61,8 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
             const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx);
             Frame& frame = frames_[index];
             Span* spans = &spans_[index * static_cast<size_t>(frameHeight)];
-            frame.chunkBegin = static_cast<uint32_t>(narrow_.chunks.size() / 2);
-            frame.wideBegin = static_cast<uint32_t>(wide_.chunks.size() / 2);
+            for (ChunkList* list : {&narrow_, &wide_})
+                list->starts.push_back(static_cast<uint32_t>(list->chunks.size() / 2));
             frame.cellLeft = cx * frameWidth;
             frame.cellTop = cy * frameHeight;
             int firstRow = frameHeight;
@@ -81,10 +84,10 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
             }
             frame.firstRow = static_cast<uint16_t>(endRow == 0 ? 0 : firstRow);
             frame.endRow = static_cast<uint16_t>(endRow);
-            frame.chunkEnd = static_cast<uint32_t>(narrow_.chunks.size() / 2);
-            frame.wideEnd = static_cast<uint32_t>(wide_.chunks.size() / 2);
         }
     }
+    for (ChunkList* list : {&narrow_, &wide_})
+        list->starts.push_back(static_cast<uint32_t>(list->chunks.size() / 2));
     built_ = true;
 }
 
@@ -154,9 +157,8 @@ void FramePlans::draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, 
         ChunkListCopy copy = nullptr;
         const ChunkList& list = listFor(frameWidth_, copy);
         if (list.usable) {
-            const bool wide = &list == &wide_;
-            const size_t begin = wide ? frame.wideBegin : frame.chunkBegin;
-            const size_t end = wide ? frame.wideEnd : frame.chunkEnd;
+            const size_t begin = list.starts[static_cast<size_t>(frameIndex)];
+            const size_t end = list.starts[static_cast<size_t>(frameIndex) + 1];
             copy(dst, cell, pixels.pitch, list.chunks.data() + begin * 2, end - begin, key_);
             return;
         }

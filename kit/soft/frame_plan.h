@@ -45,6 +45,8 @@ private:
         // opaque pixel of an unclipped frame; they may overlap, as a keyed copy done twice leaves
         // what it left once.
         std::vector<uint16_t> chunks;
+        // Frame i's pairs are [starts[i], starts[i + 1]); one entry more than there are frames.
+        std::vector<uint32_t> starts;
     };
 
     void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
@@ -55,15 +57,10 @@ private:
     // wide copies and the width takes a wide chunk, else the narrow one; copy is set to its routine.
     const ChunkList& listFor(int width, ChunkListCopy& copy) const;
 
-    // A frame's rows with any opaque pixel lie in [firstRow, endRow); its chunks in [chunkBegin,
-    // chunkEnd) of the narrow list and [wideBegin, wideEnd) of the wide one.
+    // A frame's rows with any opaque pixel lie in [firstRow, endRow).
     struct Frame {
         uint16_t firstRow = 0;
         uint16_t endRow = 0;
-        uint32_t chunkBegin = 0;
-        uint32_t chunkEnd = 0;
-        uint32_t wideBegin = 0;
-        uint32_t wideEnd = 0;
         int32_t cellLeft = 0;  // the cell's top-left pixel on the surface
         int32_t cellTop = 0;
     };
