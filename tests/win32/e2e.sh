@@ -66,7 +66,7 @@ colours() { convert "$dir/$1.png" -format %k info:; }
 # Starts the game windowed, gives it the focus and reads where its client area is.
 start_windowed() {
     start_game "${1:-quazo.exe}"
-    info=$(window_info)
+    info=$(sized_window_info)
     [ -n "$info" ] || fail "no window of class QuazoWndClass titled \"$title\""
     log "window: $info"
     client_x=$(field origin 1 <<<"$info")

@@ -139,7 +139,7 @@ grep -aq 'quazo\.exe' "$link" || fail "the Start menu entry does not name quazo.
 (cd / && exec wine "$location\\quazo.exe" >"$dir/game.log" 2>&1) &
 game_pid=$!
 started+=($game_pid)
-info=$(window_info)
+info=$(sized_window_info)
 [ -n "$info" ] || fail "the installed quazo.exe opened no window"
 log "window: $info"
 [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" = "640 480" ] || fail "client area is not 640 x 480"

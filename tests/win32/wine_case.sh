@@ -179,6 +179,20 @@ window_info() {
     timeout 60 wine "${prefix[@]}" "$probe" window 30000 2>/dev/null | tr -d '\r'
 }
 
+# The game's window once its client area has taken its size: Wine may show the window a moment
+# before the game sizes it (seen under load: a client of 314 x 215). Up to 10 s more.
+sized_window_info() {
+    local info tries=0
+    info=$(window_info "$@")
+    while [ -n "$info" ] && [ "$(field client 1 <<<"$info") $(field client 2 <<<"$info")" != "640 480" ] &&
+        [ $tries -lt 10 ]; do
+        sleep 1
+        tries=$((tries + 1))
+        info=$(window_info "$@")
+    done
+    printf '%s\n' "$info"
+}
+
 field() { awk -v key="$1" -v n="${2:-1}" '{ for (i = 1; i <= NF; i++) if ($i == key) print $(i + n) }'; }
 
 # With no window manager nothing gives the game's window the focus but a request; keys sent before it
