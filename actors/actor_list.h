@@ -20,6 +20,19 @@ public:
     // The caller keeps 0 <= index < count().
     CActor* get(int index) const { return items[static_cast<std::size_t>(index)].get(); }
     int count() const { return static_cast<int>(items.size()); }
+    // Asks the processor to start loading the actor at index (0 <= index < count()) ahead of its turn:
+    // its first 64 bytes (position, frame, sheet and kind), or with whole its other 64 too. A crowd of
+    // 100 000 is 13 MB, beyond the caches, and the hardware's own prefetch runs out at each page.
+    void prefetch(int index, bool whole) const {
+#if defined(__GNUC__)
+        const char* at = reinterpret_cast<const char*>(get(index));
+        __builtin_prefetch(at);
+        if (whole) __builtin_prefetch(at + 64);
+#else
+        (void)index;
+        (void)whole;
+#endif
+    }
 
     // Destroys the actor at the index and closes the gap. An index out of range does nothing.
     void removeAt(int index);
