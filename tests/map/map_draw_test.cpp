@@ -181,8 +181,12 @@ TEST(MapDraw, ForegroundSkipsEmptyCellsAndMissingGraphics) {
     EXPECT_EQ(m.pixel(8, 24), m.packed(MapRgb{255, 255, 255}));
 }
 
+// In both layers; only the second frame's block has a foreground graphic, so the foreground shows
+// on the interior cell only while the animation stands there.
 TEST(MapDraw, AnimatedCellsDrawTheirCurrentFrame) {
     CMapWriter w = gradientMap(5, 5, 4);
+    const int fg = w.addSolidGraphic(MapRgb{255, 255, 255});
+    w.blocks[3].foreground1 = fg;
     w.addAnimation(MapAnimation{1, 0, {2, 3}, 0});
     w.setAnimation(2, 2, 0);
     DrawnMap m(std::move(w), 0, 0, 80, 80);
@@ -191,6 +195,8 @@ TEST(MapDraw, AnimatedCellsDrawTheirCurrentFrame) {
     for (int k : {2, 3}) {
         m.map.drawBackground(m.target());
         EXPECT_EQ(m.pixel(32 + 3, 32 + 4), m.packed(gradientColor(k, 3, 4)));
+        m.map.drawForeground(m.target(), 0);
+        EXPECT_EQ(m.pixel(32 + 3, 32 + 4), m.packed(k == 3 ? MapRgb{255, 255, 255} : gradientColor(k, 3, 4))) << k;
         m.map.updateAnimations();
     }
 }
