@@ -49,9 +49,11 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
     frameHeight_ = frameHeight;
     bytesPerPixel_ = bytesPerPixel;
     key_ = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
+    // The wide list only where the path in use can draw it: elsewhere it would never be read.
     for (ChunkList* list : {&narrow_, &wide_}) {
         list->bytes = list == &narrow_ ? ChunkBytes : WideChunkBytes;
-        list->usable = bytesPerPixel != 3 && frameWidth >= list->bytes / bytesPerPixel;
+        list->usable = bytesPerPixel != 3 && frameWidth >= list->bytes / bytesPerPixel &&
+                       (list == &narrow_ || wideCopy() != nullptr);
     }
 
     frames_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
@@ -133,15 +135,18 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     return cy * columns_ + cx;
 }
 
-const FramePlans::ChunkList& FramePlans::listFor(int width, ChunkListCopy& copy) const {
+ChunkListCopy FramePlans::wideCopy() const {
     const ChunkCopies& copies = chunkCopies();
-    const ChunkListCopy wide = bytesPerPixel_ == 1 ? copies.wideChunks8
-                               : bytesPerPixel_ == 2 ? copies.wideChunks16
-                                                     : copies.wideChunks32;
-    if (wide != nullptr && wide_.usable && width * bytesPerPixel_ >= WideChunkBytes) {
-        copy = wide;
-        return wide_;
+    return bytesPerPixel_ == 1 ? copies.wideChunks8 : bytesPerPixel_ == 2 ? copies.wideChunks16 : copies.wideChunks32;
+}
+
+const FramePlans::ChunkList& FramePlans::listFor(int width, ChunkListCopy& copy) const {
+    // A plan built under another path may hold a wide list this one cannot draw, or lack one it could.
+    if (wide_.usable && width * bytesPerPixel_ >= WideChunkBytes) {
+        copy = wideCopy();
+        if (copy != nullptr) return wide_;
     }
+    const ChunkCopies& copies = chunkCopies();
     copy = bytesPerPixel_ == 1 ? copies.chunks8 : bytesPerPixel_ == 2 ? copies.chunks16 : copies.chunks32;
     return narrow_;
 }

@@ -37,7 +37,8 @@ public:
     };
 
 private:
-    // A frame's chunks of one width: ChunkBytes, or WideChunkBytes for the paths with wide copies.
+    // A frame's chunks of one width: ChunkBytes, or WideChunkBytes where the path in use at the build
+    // has wide copies (the wide list stays empty elsewhere).
     struct ChunkList {
         bool usable = false;  // rows wide enough for whole chunks, in a pixel size they work in
         int bytes = 0;
@@ -56,6 +57,8 @@ private:
     // The list the path in use draws width pixels of a frame with: the wide one where the path has
     // wide copies and the width takes a wide chunk, else the narrow one; copy is set to its routine.
     const ChunkList& listFor(int width, ChunkListCopy& copy) const;
+    // The path in use's wide copy for the plan's pixel size, or null where it has none.
+    ChunkListCopy wideCopy() const;
 
     // A frame's rows with any opaque pixel lie in [firstRow, endRow).
     struct Frame {
