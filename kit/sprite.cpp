@@ -17,6 +17,14 @@ namespace {
                                          int64_t destY) {
     const int64_t frameWidth = sheet.frameWidth();
     const int64_t frameHeight = sheet.frameHeight();
+    // A frame wholly on dest, most of those drawn, goes as that frame: no rectangle to cut and find
+    // the frame in again. One the sheet's image holds only in part is cut as below.
+    if (frame <= 0xFFFFu && destX >= 0 && destY >= 0 && destX + frameWidth <= dest.width() &&
+        destY + frameHeight <= dest.height()) {
+        const KitResult result =
+            sheet.drawFrame(dest, static_cast<int>(destX), static_cast<int>(destY), static_cast<int>(frame));
+        if (result != KitInvalidRect) return result;
+    }
     if (!sheet.hasImage()) return KitFailed;
     // Frames per row, as an unsigned 16-bit count; a frame wider than the image leaves none.
     const uint16_t perRow = static_cast<uint16_t>(sheet.width() / frameWidth);

@@ -53,6 +53,12 @@ public:
     // the map's layer draws (once per visible cell) and by TileSheet.
     KitResult blitFast(int x, int y, Surface& source, const Rect& sourceRect, bool useSourceKey);
 
+    // Frame `index` of the source's frame grid (setFrameGrid; frames row by row from the top-left)
+    // copied whole with the source colour key to (x, y): blitFast of that frame's rectangle with the
+    // key, its checks and results, and KitInvalidRect, copying nothing, for a frame not wholly on the
+    // source. The software kit goes straight to the frame's plan: a sprite's every draw.
+    KitResult blitFrame(int x, int y, Surface& source, int index);
+
     // Opaque copies of count cells side by side: the rectangle cellRect of sources[i] to
     // (x + i * cellRect.width(), y), for every i, with blitFast's checks. KitOk when every cell went
     // through; anything else (a check that fails, a back end or test hook without the row copy) when

@@ -15,6 +15,16 @@ TileSheet::TileSheet(Screen& screen, const char* bitmapName, int frameWidth, int
 
 TileSheet::~TileSheet() = default;
 
+KitResult TileSheet::drawFrame(Surface& dest, int left, int top, int frame) {
+    if (!hasImage() || !dest.hasImage()) return KitFailed;
+    if (left < 0 || top < 0 || left > dest.width() - frameWidth_ || top > dest.height() - frameHeight_)
+        return KitInvalidRect;
+    const KitResult result = dest.blitFrame(left, top, *this, frame);
+    // A lost sheet comes back with its picture for the next frame, as drawRectTransparent does.
+    if (result == KitSurfaceLost && isLost()) reload();
+    return result;
+}
+
 KitResult TileSheet::drawRectTransparent(Surface& dest, int left, int top, const Rect& source) {
     if (!hasImage() || !dest.hasImage()) return KitFailed;
     // 1. The source limited to the image.

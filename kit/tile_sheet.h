@@ -23,6 +23,11 @@ public:
     // itself and loads its picture again, and the frame is not drawn this time. Used by Sprite::draw.
     KitResult drawRectTransparent(Surface& dest, int left, int top, const Rect& source);
 
+    // Frame `frame` (row by row) copied whole to (left, top) of dest with the colour key, when it lies
+    // wholly on the image and on dest: what drawRectTransparent of its rectangle does then. Answers
+    // KitInvalidRect, drawing nothing, for a frame that does not, which that draw then cuts.
+    KitResult drawFrame(Surface& dest, int left, int top, int frame);
+
 private:
     int frameWidth_;
     int frameHeight_;

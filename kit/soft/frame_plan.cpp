@@ -135,6 +135,15 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
     return cy * columns_ + cx;
 }
 
+bool FramePlans::drawWhole(PixelRows dst, ConstPixelRows pixels, int index, uint32_t key) const {
+    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return false;
+    if (index < 0 || static_cast<size_t>(index) >= frames_.size()) return false;
+    const Frame& frame = frames_[static_cast<size_t>(index)];
+    draw(dst, pixels, Rect{frame.cellLeft, frame.cellTop, frame.cellLeft + frameWidth_, frame.cellTop + frameHeight_},
+         index);
+    return true;
+}
+
 ChunkListCopy FramePlans::wideCopy() const {
     const ChunkCopies& copies = chunkCopies();
     return bytesPerPixel_ == 1 ? copies.wideChunks8 : bytesPerPixel_ == 2 ? copies.wideChunks16 : copies.wideChunks32;

@@ -29,6 +29,9 @@ public:
     // The keyed copy of source (inside the cell of frame, already clipped to the destination) to dst,
     // the address of its top-left pixel on the destination: the same pixels as copyPixels with the key.
     void draw(PixelRows dst, ConstPixelRows pixels, const Rect& source, int frame) const;
+    // draw of frame index's whole cell, when the plans were built for key and hold the frame; false
+    // (nothing drawn) otherwise.
+    bool drawWhole(PixelRows dst, ConstPixelRows pixels, int index, uint32_t key) const;
 
     // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
     struct Span {

@@ -237,6 +237,28 @@ KitResult Surface::blitFast(int x, int y, Surface& source, const Rect& sourceRec
     return KitOk;
 }
 
+KitResult Surface::blitFrame(int x, int y, Surface& source, int index) {
+    Impl& d = *impl_;
+    const Impl& s = source.impl();
+    const int frameWidth = s.gridWidth, frameHeight = s.gridHeight;
+    if (frameWidth <= 0 || frameHeight <= 0 || index < 0) return KitInvalidRect;
+    // With no test hook on the target, both surfaces usable and the plans up to date, the frame goes
+    // straight from its plan, without blitFast's search for it.
+    const int bytesPerPixel = d.format.bytesPerPixel();
+    if (s.hasKey && !s.planStale && !d.logging && d.blitSuccessesLeft < 0 && !d.lost && !s.lost && &d != &s &&
+        d.hasMemory() && s.format.bytesPerPixel() == bytesPerPixel && x >= 0 && y >= 0 &&
+        x <= d.width - frameWidth && y <= d.height - frameHeight &&
+        s.plans.drawWhole({d.row(y) + static_cast<ptrdiff_t>(x) * bytesPerPixel, d.pitch}, {s.memory.get(), s.pitch},
+                          index, s.key)) {
+        d.pixelsChanged();
+        return KitOk;
+    }
+    const int columns = s.width / frameWidth;
+    if (columns == 0 || index / columns >= s.height / frameHeight) return KitInvalidRect;
+    const int left = index % columns * frameWidth, top = index / columns * frameHeight;
+    return blitFast(x, y, source, Rect{left, top, left + frameWidth, top + frameHeight}, true);
+}
+
 KitResult Surface::blitRow(int x, int y, Surface* const* sources, int count, const Rect& cellRect) {
     Impl& d = *impl_;
     // The test hooks count and log each blit: those go cell by cell.

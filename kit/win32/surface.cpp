@@ -206,7 +206,19 @@ void Surface::unlock() {
 }
 
 // DirectDraw's blitter does its own colour keying.
-void Surface::setFrameGrid(int, int) {}
+void Surface::setFrameGrid(int frameWidth, int frameHeight) {
+    impl_->gridWidth = frameWidth;
+    impl_->gridHeight = frameHeight;
+}
+
+KitResult Surface::blitFrame(int x, int y, Surface& source, int index) {
+    const Impl& s = *source.impl_;
+    if (s.gridWidth <= 0 || s.gridHeight <= 0 || index < 0) return KitInvalidRect;
+    const int columns = s.width / s.gridWidth;
+    if (columns == 0 || index / columns >= s.height / s.gridHeight) return KitInvalidRect;
+    const int left = index % columns * s.gridWidth, top = index / columns * s.gridHeight;
+    return blitFast(x, y, source, Rect{left, top, left + s.gridWidth, top + s.gridHeight}, true);
+}
 
 bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
     Impl& impl = *impl_;

@@ -29,6 +29,8 @@ struct Surface::Impl {
     bool hasKey = false;
     uint32_t key = 0;
     bool locked = false;
+    int gridWidth = 0;  // setFrameGrid's, for blitFrame
+    int gridHeight = 0;
 };
 
 struct Screen::Impl {

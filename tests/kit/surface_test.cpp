@@ -13,6 +13,7 @@
 #include "kit/soft/blit.h"
 #include "kit/soft/headless/headless.h"
 #include "kit/soft/soft_testing.h"
+#include "kit/surface.h"
 
 namespace {
 
@@ -284,6 +285,44 @@ TEST_P(SurfaceAtDepth, UploadConvertsToTheSurfaceFormat) {
     EXPECT_FALSE(surface.uploadBgr24(rows, 5, 2, 15)) << "a picture wider than the surface";
 }
 
+// A frame copy is blitFast of the frame's rectangle with the key: the same pixels and result, from
+// the frame's plan or the plain way, and KitInvalidRect with nothing drawn for a frame not wholly on
+// the source. The source is 3 x 2 whole frames of 12 x 10 with a part row below and a part column.
+TEST_P(SurfaceAtDepth, FrameCopyIsTheFramesRectangleCopied) {
+    auto screen = openScreen(GetParam());
+    const uint32_t key = GetParam() == 8 ? 5u : kit::packRgb(screen->pixelFormat(), 255, 0, 255);
+    struct Case {
+        int index, x, y;
+        bool keyed;
+    } cases[] = {
+        {0, 0, 0, true},  {4, 3, 7, true},
+        {5, 28, 30, true},                   // at the target's corner
+        {5, 29, 30, true}, {2, -1, 0, true},  // a pixel off the target, as blitFast refuses it
+        {1, 3, 7, false},                    // no key: an opaque copy
+        {6, 0, 0, true},  {9, 0, 0, true},  {-1, 0, 0, true},  // in the part row, past it, before the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "frame " << c.index << " at " << c.x << "," << c.y);
+        Surface source(*screen, 40, 25);
+        scribble(source, 11, key);
+        if (c.keyed) source.setSourceColorKey(key);
+        source.setFrameGrid(12, 10);
+        Surface byFrame(*screen, 40, 40), byRect(*screen, 40, 40);
+        scribble(byFrame, 3, key);
+        scribble(byRect, 3, key);
+        const std::vector<uint32_t> before = pixelsOf(byFrame);
+        const KitResult result = byFrame.blitFrame(c.x, c.y, source, c.index);
+        if (c.index < 0 || c.index >= 6) {
+            EXPECT_EQ(result, KitInvalidRect);
+            EXPECT_EQ(pixelsOf(byFrame), before);
+            continue;
+        }
+        const Rect rect{c.index % 3 * 12, c.index / 3 * 10, c.index % 3 * 12 + 12, c.index / 3 * 10 + 10};
+        EXPECT_EQ(result, byRect.blitFast(c.x, c.y, source, rect, true));
+        EXPECT_EQ(pixelsOf(byFrame), pixelsOf(byRect));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, SurfaceAtDepth, ::testing::Values(8, 15, 16, 24, 32));
 
 TEST(Surface, InvalidRectanglesCopyNothing) {
@@ -452,6 +491,34 @@ TEST(Surface, BlitHooksFailAfterNAndLogEveryCall) {
     softtest::stopBlitLog(dest);
     dest.blitFast(0, 0, source, {0, 0, 4, 4}, false);
     EXPECT_EQ(softtest::blitLog(dest).size(), 4u);
+}
+
+// A frame copy meets the hooks as blitFast does: logged with the frame's rectangle, counted, and
+// refused on a lost surface; the map and the tests rely on seeing every sprite so.
+TEST(Surface, FrameCopiesMeetTheHooksAsBlitFastDoes) {
+    auto screen = openScreen(16);
+    Surface source(*screen, 8, 8);
+    source.setSourceColorKey(0);
+    source.setFrameGrid(4, 4);
+    Surface& dest = screen->backBuffer();
+    softtest::startBlitLog(dest);
+    softtest::failBlitsAfter(dest, 1);
+    EXPECT_EQ(dest.blitFrame(10, 20, source, 3), KitOk);
+    EXPECT_EQ(dest.blitFrame(0, 0, source, 1), KitFailed);
+    EXPECT_EQ(dest.blitFrame(0, 0, source, 4), KitInvalidRect);
+    softtest::failBlitsAfter(dest, -1);
+    softtest::markLost(source);
+    EXPECT_EQ(dest.blitFrame(0, 0, source, 0), KitSurfaceLost);
+    const auto& log = softtest::blitLog(dest);
+    ASSERT_EQ(log.size(), 3u) << "the frame past the grid is refused before the hooks";
+    EXPECT_EQ(log[0].x, 10);
+    EXPECT_EQ(log[0].rect.left, 4);
+    EXPECT_EQ(log[0].rect.top, 4);
+    EXPECT_EQ(log[0].rect.right, 8);
+    EXPECT_TRUE(log[0].keyed);
+    EXPECT_EQ(log[1].result, KitFailed);
+    EXPECT_EQ(log[2].result, KitSurfaceLost);
+    softtest::stopBlitLog(dest);
 }
 
 }  // namespace
