@@ -17,7 +17,8 @@ TileSheet::~TileSheet() = default;
 
 KitResult TileSheet::drawFrame(Surface& dest, int left, int top, int frame) {
     if (!hasImage() || !dest.hasImage()) return KitFailed;
-    if (left < 0 || top < 0 || left > dest.width() - frameWidth_ || top > dest.height() - frameHeight_)
+    if (frameWidth_ <= 0 || frameHeight_ <= 0 || left < 0 || top < 0 || left > dest.width() - frameWidth_ ||
+        top > dest.height() - frameHeight_)
         return KitInvalidRect;
     const KitResult result = dest.blitFrame(left, top, *this, frame);
     // A lost sheet comes back with its picture for the next frame, as drawRectTransparent does.

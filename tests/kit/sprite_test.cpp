@@ -137,12 +137,15 @@ TEST_F(SpriteDraw, SheetsThatCannotDrawDoNoHarm) {
     TileSheet missing(screen, "no_such_sheet.bmp", 48, 48, 40);
     TileSheet tooWide(screen, file.name.c_str(), 400, 48, 1);
     TileSheet zeroFrame(screen, file.name.c_str(), 0, 0, 1);
+    TileSheet negativeFrame(screen, file.name.c_str(), -1 - 0x7FFFFFFF, -5, 1);
     EXPECT_FALSE(missing.hasImage());
-    for (TileSheet* s : {&missing, &tooWide, &zeroFrame}) {
+    for (TileSheet* s : {&missing, &tooWide, &zeroFrame, &negativeFrame}) {
         Sprite actor(s);
         EXPECT_EQ(actor.draw(screen.backBuffer(), 0, 0, BlitTransparent), KitFailed);
         EXPECT_EQ(s->drawRectTransparent(screen.backBuffer(), 0, 0, {0, 0, 48, 48}),
                   s == &missing ? KitFailed : KitOk);
+        // No whole frame to draw: the sheet without a picture fails, the others have no such frame.
+        EXPECT_EQ(s->drawFrame(screen.backBuffer(), 0, 0, 0), s == &missing ? KitFailed : KitInvalidRect);
     }
     Sprite none(nullptr);
     EXPECT_EQ(none.draw(screen.backBuffer(), 0, 0, BlitTransparent), KitFailed);
