@@ -32,6 +32,19 @@ struct Rect {
     bool isEmpty() const { return right <= left || bottom <= top; }
 };
 
+// The rectangle of frame `index` of a grid of frameWidth x frameHeight frames laid row by row over a
+// surface of width x height; false for a frame not wholly on it (Surface::blitFrame).
+inline bool frameRectOf(int frameWidth, int frameHeight, int width, int height, int index, Rect& rect) {
+    if (frameWidth <= 0 || frameHeight <= 0 || index < 0) return false;
+    const int columns = width / frameWidth;
+    if (columns == 0 || index / columns >= height / frameHeight) return false;
+    rect.left = index % columns * frameWidth;
+    rect.top = index / columns * frameHeight;
+    rect.right = rect.left + frameWidth;
+    rect.bottom = rect.top + frameHeight;
+    return true;
+}
+
 // One palette entry, laid out as Win32's PALETTEENTRY.
 struct PaletteEntry {
     uint8_t red = 0;

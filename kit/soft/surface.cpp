@@ -253,10 +253,9 @@ KitResult Surface::blitFrame(int x, int y, Surface& source, int index) {
         d.pixelsChanged();
         return KitOk;
     }
-    const int columns = s.width / frameWidth;
-    if (columns == 0 || index / columns >= s.height / frameHeight) return KitInvalidRect;
-    const int left = index % columns * frameWidth, top = index / columns * frameHeight;
-    return blitFast(x, y, source, Rect{left, top, left + frameWidth, top + frameHeight}, true);
+    Rect rect;
+    if (!frameRectOf(frameWidth, frameHeight, s.width, s.height, index, rect)) return KitInvalidRect;
+    return blitFast(x, y, source, rect, true);
 }
 
 KitResult Surface::blitRow(int x, int y, Surface* const* sources, int count, const Rect& cellRect) {

@@ -213,11 +213,9 @@ void Surface::setFrameGrid(int frameWidth, int frameHeight) {
 
 KitResult Surface::blitFrame(int x, int y, Surface& source, int index) {
     const Impl& s = *source.impl_;
-    if (s.gridWidth <= 0 || s.gridHeight <= 0 || index < 0) return KitInvalidRect;
-    const int columns = s.width / s.gridWidth;
-    if (columns == 0 || index / columns >= s.height / s.gridHeight) return KitInvalidRect;
-    const int left = index % columns * s.gridWidth, top = index / columns * s.gridHeight;
-    return blitFast(x, y, source, Rect{left, top, left + s.gridWidth, top + s.gridHeight}, true);
+    Rect rect;
+    if (!frameRectOf(s.gridWidth, s.gridHeight, s.width, s.height, index, rect)) return KitInvalidRect;
+    return blitFast(x, y, source, rect, true);
 }
 
 bool Surface::uploadBgr24(const uint8_t* rows, int width, int height, int stride) {
