@@ -149,7 +149,7 @@ void copyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int by
 
 void referenceCopyPixels(PixelRows dst, ConstPixelRows src, int width, int height, int bytesPerPixel,
                          bool keyed, uint32_t key) {
-    const uint32_t keyBits = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
+    const uint32_t keyBits = pixelBits(key, bytesPerPixel);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.pitch + x * bytesPerPixel;

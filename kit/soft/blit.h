@@ -59,6 +59,11 @@ void copyCellGrid(PixelRows dst, const uint8_t* const* table, int32_t pitch, ptr
 // Fills width x height pixels with value.
 void fillPixels(PixelRows dst, int width, int height, int bytesPerPixel, uint32_t value);
 
+// A value cut to the low bytes one pixel of that size holds: what a key compares against.
+inline uint32_t pixelBits(uint32_t value, int bytesPerPixel) {
+    return bytesPerPixel >= 4 ? value : value & ((1u << (8 * bytesPerPixel)) - 1u);
+}
+
 // One pixel value, low byte first.
 uint32_t readPixel(const uint8_t* pixel, int bytesPerPixel);
 void writePixel(uint8_t* pixel, int bytesPerPixel, uint32_t value);

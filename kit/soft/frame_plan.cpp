@@ -48,7 +48,7 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;
     bytesPerPixel_ = bytesPerPixel;
-    key_ = bytesPerPixel >= 4 ? key : key & ((1u << (8 * bytesPerPixel)) - 1u);
+    key_ = pixelBits(key, bytesPerPixel);
     // The wide list only where the path in use can draw it: elsewhere it would never be read.
     for (ChunkList* list : {&narrow_, &wide_}) {
         list->bytes = list == &narrow_ ? ChunkBytes : WideChunkBytes;
@@ -124,7 +124,7 @@ void FramePlans::addRowChunks(ChunkList& list, int r, int begin, int end, const 
 }
 
 int FramePlans::frameOf(const Rect& source, uint32_t key) const {
-    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return -1;
+    if (!builtFor(key)) return -1;
     if (source.left < 0 || source.top < 0 || source.isEmpty()) return -1;
     // A surface of one cell (a map block) needs no division.
     if (columns_ == 1 && rows_ == 1) return source.right <= frameWidth_ && source.bottom <= frameHeight_ ? 0 : -1;
@@ -136,7 +136,7 @@ int FramePlans::frameOf(const Rect& source, uint32_t key) const {
 }
 
 bool FramePlans::drawWhole(PixelRows dst, ConstPixelRows pixels, int index, uint32_t key) const {
-    if (!built_ || key_ != (bytesPerPixel_ >= 4 ? key : key & ((1u << (8 * bytesPerPixel_)) - 1u))) return false;
+    if (!builtFor(key)) return false;
     if (index < 0 || static_cast<size_t>(index) >= frames_.size()) return false;
     const Frame& frame = frames_[static_cast<size_t>(index)];
     draw(dst, pixels, Rect{frame.cellLeft, frame.cellTop, frame.cellLeft + frameWidth_, frame.cellTop + frameHeight_},

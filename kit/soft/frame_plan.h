@@ -53,6 +53,7 @@ private:
         std::vector<uint32_t> starts;
     };
 
+    bool builtFor(uint32_t key) const { return built_ && key_ == pixelBits(key, bytesPerPixel_); }
     void scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, int frameHeight, uint32_t key);
     // The chunks of one row of a frame that cover its opaque pixels, appended to list.
     template <typename Opaque>
