@@ -23,13 +23,14 @@ public:
     // Asks the processor to start loading the actor at index (0 <= index < count()) ahead of its turn:
     // its first 64 bytes (position, frame, sheet and kind), or with whole its other 64 too. A crowd of
     // 100 000 is 13 MB, beyond the caches, and the hardware's own prefetch runs out at each page.
-    void prefetch(int index, bool whole) const {
+    void prefetch(int index, bool whole) const { prefetch(get(index), whole); }
+    static void prefetch(const CActor* actor, bool whole) {
 #if defined(__GNUC__)
-        const char* at = reinterpret_cast<const char*>(get(index));
+        const char* at = reinterpret_cast<const char*>(actor);
         __builtin_prefetch(at);
         if (whole) __builtin_prefetch(at + 64);
 #else
-        (void)index;
+        (void)actor;
         (void)whole;
 #endif
     }

@@ -93,10 +93,12 @@ namespace {
 
 KitResult frame(bool step) {
     if (!canRunFrame()) return KitFailed;
-    if (step) g_game->update();
     // The clear and the background picture (none if it could not be loaded) go under the map, and
     // only where the map's background layer leaves any of the view to show them.
-    g_game->drawFrame(g_background);
+    if (step)
+        g_game->step(g_background);
+    else
+        g_game->drawFrame(g_background);
     return g_screen->present(1);
 }
 

@@ -63,10 +63,7 @@ CrowdGame::CrowdGame(int depth, int wanderers) {
 
 CrowdGame::~CrowdGame() = default;
 
-void CrowdGame::frame() {
-    game->update();
-    game->drawFrame(background.get());
-}
+void CrowdGame::frame() { game->step(background.get()); }
 
 void CrowdGame::drawFrame() { game->drawFrame(background.get()); }
 

@@ -65,6 +65,9 @@ public:
     // of the clear or the picture would show, and they are left out; a layer draw that leaves cells
     // unwritten (lost surfaces) is done again over them, so the picture is the same either way.
     void drawFrame(Surface* background);
+    // update() then drawFrame(background), the shell's frame: the same picture, but the sweep notes
+    // the actors the new view may show while it has them in cache, and the draw walks only those.
+    void step(Surface* background);
 
     // The first step of the chain that failed, StartStep::None after a full start; after a reload,
     // the step at which it stopped, or None.
@@ -112,7 +115,12 @@ private:
     // draw's two halves: animations, camera and scroll; then the layers and actors, over the backdrop
     // of drawFrame where backdrop is set.
     void aimCamera();
-    void paint(Surface* background, bool backdrop);
+    // Where the camera goes for the hero at (heroX, heroY), from where it is.
+    void followHero(int32_t heroX, int32_t heroY, int32_t& x, int32_t& y) const;
+    // The actors' updates; with noteView, also fills onView_ for step's draw, and answers whether it did.
+    bool sweep(bool noteView);
+    // onView: the actors to draw in list order (all of them when null).
+    void paint(Surface* background, bool backdrop, const std::vector<CActor*>* onView);
     // Runs the links in order up to the first that fails, and records it in failedStep_.
     bool runChain(const Link* links, size_t count);
 
@@ -122,6 +130,11 @@ private:
     // allocates nothing once they have grown.
     std::vector<int> dead_;
     std::vector<CActor*> overForeground_;
+    // What the last noting sweep found: every actor that the view at its camera may show, in list
+    // order, and that camera.
+    std::vector<CActor*> onView_;
+    int32_t onViewX_ = 0;
+    int32_t onViewY_ = 0;
     Random random_;
     StartStep failedStep_ = StartStep::None;
 };

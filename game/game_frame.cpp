@@ -24,6 +24,8 @@ constexpr int32_t MarginBottom = 130;
 // of those tried on a crowd of 100 000 (its frame 0.86x to 0.90x; no change at 1000).
 constexpr int UpdateLookAhead = 16;
 constexpr int DrawLookAhead = 8;
+// The actors the sweep noted for the view are drawn, each draw long enough for four ahead to arrive.
+constexpr int ShownLookAhead = 4;
 
 // Keeps the view inside the map along one axis. A map smaller than the view keeps the camera at 0,
 // where the map's own scroll stays too, so the actors are drawn on the cells they stand on.
@@ -41,18 +43,49 @@ void CGame::update() {
     updateActors();
 }
 
-void CGame::updateActors() {
+void CGame::updateActors() { sweep(false); }
+
+void CGame::step(Surface* background) {
+    handleInput();
+    const bool noted = sweep(true);
+    aimCamera();
+    paint(background, true, noted && cameraX == onViewX_ && cameraY == onViewY_ ? &onView_ : nullptr);
+}
+
+bool CGame::sweep(bool noteView) {
     // n is taken once: actors appended during the updates (the bullets just fired are already in)
     // wait for the next frame, and explosions left by the sweep below are drawn but not updated. An
     // actor marks only itself dead, in its own update, so the dead are noted as the updates go and
     // the crowd is walked once.
     const int n = actors->count();
     dead_.clear();
+    onView_.clear();
+    // The view is known once the hero, the first entry and the one actor the camera follows, has
+    // moved; an actor's update moves only that actor, so what the view may show is decided as each
+    // is updated, while it is in cache.
+    bool noting = false;
+    int32_t viewX = cameraX;
+    int32_t viewY = cameraY;
+    int viewWidth = 0;
+    int viewHeight = 0;
+    if (noteView) {
+        const Surface& target = screen->backBuffer();
+        viewWidth = target.width();
+        viewHeight = target.height();
+    }
     for (int i = 0; i < n; ++i) {
         if (i + UpdateLookAhead < n) actors->prefetch(i + UpdateLookAhead, true);
         CActor& actor = *actors->get(i);
         actor.update();
-        if (actor.isDead()) dead_.push_back(i);
+        if (actor.isDead()) {
+            dead_.push_back(i);
+            continue;
+        }
+        if (i == 0 && noteView && &actor == hero) {
+            followHero(hero->x, hero->y, viewX, viewY);
+            noting = true;
+        }
+        if (noting && actor.mayShowIn(viewX, viewY, viewWidth, viewHeight)) onView_.push_back(&actor);
     }
     // From the last dead actor to the first, as removing them one by one from the end would: a dead
     // bullet leaves its explosion at the list's end, so explosions follow in that order.
@@ -61,37 +94,47 @@ void CGame::updateActors() {
         if (actor.kind == KindBullet) placeExplosion(*world, actor);
     }
     actors->removeAt(dead_);
+    if (!noting) return false;
+    // What came during the sweep and after it lies at the list's end.
+    for (int i = n - static_cast<int>(dead_.size()); i < actors->count(); ++i) {
+        CActor* actor = actors->get(i);
+        if (actor->mayShowIn(viewX, viewY, viewWidth, viewHeight)) onView_.push_back(actor);
+    }
+    onViewX_ = viewX;
+    onViewY_ = viewY;
+    return true;
 }
 
 void CGame::draw() {
     aimCamera();
-    paint(nullptr, false);
+    paint(nullptr, false, nullptr);
 }
 
 void CGame::drawFrame(Surface* background) {
     aimCamera();
-    paint(background, true);
+    paint(background, true, nullptr);
 }
 
 void CGame::aimCamera() {
     map->updateAnimations();
-
-    const int32_t viewWidth = screen->width();
-    const int32_t viewHeight = screen->height();
-    const int32_t hx = hero->x;
-    const int32_t hy = hero->y;
-    // Each test works on the value the one before left; where they contradict, right and bottom win.
-    if (hx - cameraX < MarginLeft) cameraX = hx - MarginLeft;
-    if (cameraX + viewWidth - hx < MarginRight) cameraX = hx + MarginRight - viewWidth;
-    if (hy - cameraY < MarginTop) cameraY = hy - MarginTop;
-    if (cameraY + viewHeight - hy < MarginBottom) cameraY = hy + MarginBottom - viewHeight;
-
-    cameraX = clampToMap(cameraX, viewWidth, map->widthInPixels());
-    cameraY = clampToMap(cameraY, viewHeight, map->heightInPixels());
+    followHero(hero->x, hero->y, cameraX, cameraY);
     map->setScroll(cameraX, cameraY);
 }
 
-void CGame::paint(Surface* background, bool backdrop) {
+void CGame::followHero(int32_t hx, int32_t hy, int32_t& x, int32_t& y) const {
+    const int32_t viewWidth = screen->width();
+    const int32_t viewHeight = screen->height();
+    // Each test works on the value the one before left; where they contradict, right and bottom win.
+    if (hx - x < MarginLeft) x = hx - MarginLeft;
+    if (x + viewWidth - hx < MarginRight) x = hx + MarginRight - viewWidth;
+    if (hy - y < MarginTop) y = hy - MarginTop;
+    if (y + viewHeight - hy < MarginBottom) y = hy + MarginBottom - viewHeight;
+
+    x = clampToMap(x, viewWidth, map->widthInPixels());
+    y = clampToMap(y, viewHeight, map->heightInPixels());
+}
+
+void CGame::paint(Surface* background, bool backdrop, const std::vector<CActor*>* onView) {
     Surface& target = screen->backBuffer();
     auto drawBackdrop = [&] {
         target.clear(0);
@@ -110,13 +153,24 @@ void CGame::paint(Surface* background, bool backdrop) {
     // explosions, drawn over the foreground in the same order, are noted on the way: the crowd is
     // walked once.
     overForeground_.clear();
-    for (int i = actors->count() - 1; i >= 0; --i) {
-        if (i >= DrawLookAhead) actors->prefetch(i - DrawLookAhead, false);
-        CActor* actor = actors->get(i);
+    auto drawOrDefer = [&](CActor* actor) {
         if (actor->kind == KindExplosion)
             overForeground_.push_back(actor);
         else
             actor->draw(target, cameraX, cameraY, BlitTransparent);
+    };
+    if (onView) {
+        // The sweep has read the rest of the crowd since: these are out of cache again.
+        const std::vector<CActor*>& shown = *onView;
+        for (int i = static_cast<int>(shown.size()) - 1; i >= 0; --i) {
+            if (i >= ShownLookAhead) CActorList::prefetch(shown[static_cast<size_t>(i - ShownLookAhead)], false);
+            drawOrDefer(shown[static_cast<size_t>(i)]);
+        }
+    } else {
+        for (int i = actors->count() - 1; i >= 0; --i) {
+            if (i >= DrawLookAhead) actors->prefetch(i - DrawLookAhead, false);
+            drawOrDefer(actors->get(i));
+        }
     }
     if (map->drawForeground(target, 0) == -1) map->restoreSurfaces();
     for (CActor* actor : overForeground_) actor->draw(target, cameraX, cameraY, BlitTransparent);

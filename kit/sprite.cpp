@@ -46,14 +46,7 @@ namespace {
 }  // namespace
 
 KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType) {
-    if (blitType != BlitTransparent || sheet == nullptr) return KitFailed;
-    const int64_t frameWidth = sheet->frameWidth();
-    const int64_t frameHeight = sheet->frameHeight();
-    if (frameWidth <= 0 || frameHeight <= 0) return KitFailed;
-    const int64_t destX = static_cast<int64_t>(x) - cameraX;
-    const int64_t destY = static_cast<int64_t>(y) - cameraY;
     // Most of a crowd is off screen: a frame that cannot reach the destination costs only this test.
-    if (destX >= dest.width() || destY >= dest.height() || destX + frameWidth <= 0 || destY + frameHeight <= 0)
-        return KitFailed;
-    return drawOnScreen(*sheet, frame, dest, destX, destY);
+    if (blitType != BlitTransparent || !mayShowIn(cameraX, cameraY, dest.width(), dest.height())) return KitFailed;
+    return drawOnScreen(*sheet, frame, dest, static_cast<int64_t>(x) - cameraX, static_cast<int64_t>(y) - cameraY);
 }

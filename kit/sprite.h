@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "kit/tile_sheet.h"
 #include "kit/types.h"
 
 class Surface;
-class TileSheet;
 
 // The copy variant the game uses for every actor: a colour-keyed, clipped copy.
 constexpr int BlitTransparent = 100;
@@ -22,6 +22,18 @@ public:
     // draws nothing and answers KitFailed, as does a sheet without an image or a frame that falls
     // wholly outside the sheet or dest. Called for every actor every frame; nobody reads the result.
     KitResult draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blitType);
+    // False when draw onto a destination of that size cannot paint a pixel: no sheet, frames without
+    // a positive size, or the frame wholly off it. The test draw makes first, for a caller that sorts
+    // out a crowd while its actors are in cache.
+    bool mayShowIn(int32_t cameraX, int32_t cameraY, int destWidth, int destHeight) const {
+        if (sheet == nullptr) return false;
+        const int64_t frameWidth = sheet->frameWidth();
+        const int64_t frameHeight = sheet->frameHeight();
+        if (frameWidth <= 0 || frameHeight <= 0) return false;
+        const int64_t destX = static_cast<int64_t>(x) - cameraX;
+        const int64_t destY = static_cast<int64_t>(y) - cameraY;
+        return destX < destWidth && destY < destHeight && destX + frameWidth > 0 && destY + frameHeight > 0;
+    }
 
     int32_t x = 0;
     int32_t y = 0;

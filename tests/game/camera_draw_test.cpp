@@ -210,3 +210,41 @@ INSTANTIATE_TEST_SUITE_P(MapSizes, Backdrop, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SmallerThanTheView" : "LargerThanTheView";
                          });
+
+// The shell's frame sorts out the actors the new view may show during the sweep and draws only those:
+// frame by frame the picture of update() and drawFrame(), over a walk that scrolls the view past the
+// crowd, and fans that burst on walls and at the map's edge.
+TEST(Step, PaintsWhatUpdateAndDrawFramePaint) {
+    MapLayout layout{120, 90};
+    for (int y = 0; y < 90; ++y) layout.walls.push_back({40, y});
+    GameOnFixture updated(layout, 300);
+    GameOnFixture stepped(layout, 300);
+    ASSERT_TRUE(updated.game().isReady() && stepped.game().isReady());
+    // The hero fires only while it is not steered.
+    for (GameOnFixture* run : {&updated, &stepped}) {
+        headless::setKeySchedule(run->game().input, {{1, 100, {KeyNumpad3}},
+                                                     {101, 160, {KeyLeftShift}},
+                                                     {161, 200, {KeyNumpad6}},
+                                                     {201, 240, {KeyLeftShift}}});
+    }
+    int explosionFrames = 0;
+    for (int frame = 1; frame <= 240; ++frame) {
+        updated.game().update();
+        updated.game().drawFrame(nullptr);
+        updated.screen().present(1);
+        stepped.game().step(nullptr);
+        stepped.screen().present(1);
+        ASSERT_EQ(headless::lastPicture(stepped.screen()), headless::lastPicture(updated.screen()))
+            << "frame " << frame;
+        const CActorList& actors = *stepped.game().actors;
+        for (int i = 0; i < actors.count(); ++i) {
+            if (actors.get(i)->kind == KindExplosion) {
+                ++explosionFrames;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(stepped.game().cameraX, 0);
+    EXPECT_GT(stepped.game().cameraY, 0);
+    EXPECT_GT(explosionFrames, 0);
+}
