@@ -16,6 +16,23 @@ bool CTileMap::coversView(const Surface& target) const {
            viewHeight_ == target.height() && widthInPixels() >= viewWidth_ && heightInPixels() >= viewHeight_;
 }
 
+CTileMap::ViewCells& CTileMap::viewCellsFor(int32_t column, int32_t row, int32_t columns, int32_t rows) {
+    ViewCells& kept = viewCells_;
+    if (kept.column != column || kept.row != row || kept.columns != columns || kept.rows != rows) {
+        kept.column = column;
+        kept.row = row;
+        kept.columns = columns;
+        kept.rows = rows;
+        kept.grid = false;
+        kept.animatedInGrid.clear();
+        for (int layer = 0; layer < 3; ++layer) {
+            kept.foreground[layer] = false;
+            kept.foregroundCells[layer].clear();
+        }
+    }
+    return kept;
+}
+
 int CTileMap::drawForeground(Surface& target, int layer) {
     // Only three foreground graphics exist; any other layer has nothing to show.
     if (layer < 0 || layer > 2) return 0;
@@ -69,10 +86,22 @@ int CTileMap::drawLayer(Surface& target, int which) {
     // takes it; else the cells go one by one as below.
     const int32_t columns = lastColumn + 1, rows = lastRow + 1;
     if (!keyed && size_t(columns) * size_t(rows) <= gridCells_.size()) {
-        uint16_t* out = gridCells_.data();
-        for (int32_t j = 0; j < rows; ++j) {
-            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
-            for (int32_t k = 0; k < columns; ++k) *out++ = blocks_[blockShownBy(row[k])].backgroundGraphic;
+        ViewCells& kept = viewCellsFor(c0, r0, columns, rows);
+        if (!kept.grid) {
+            uint16_t* out = gridCells_.data();
+            for (int32_t j = 0; j < rows; ++j) {
+                const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
+                for (int32_t k = 0; k < columns; ++k) {
+                    if (isAnimatedCell(row[k])) kept.animatedInGrid.push_back(uint32_t(out - gridCells_.data()));
+                    *out++ = blocks_[blockShownBy(row[k])].backgroundGraphic;
+                }
+            }
+            kept.grid = true;
+        } else {
+            for (const uint32_t at : kept.animatedInGrid) {
+                const int32_t j = int32_t(at) / columns, k = int32_t(at) % columns;
+                gridCells_[at] = blocks_[blockShownBy(cells_[size_t(r0 + j) * width + (c0 + k)])].backgroundGraphic;
+            }
         }
         const Rect view{viewX_, viewY_, rightEdge, bottomEdge};
         if (blockSet_.blitGrid(target, viewX_ - ox, viewY_ - oy, gridCells_.data(), columns, rows, whole, view) == KitOk)
@@ -86,23 +115,32 @@ int CTileMap::drawLayer(Surface& target, int which) {
     for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j);
     for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0);
 
-    // A foreground's interior: most cells show nothing of it, so the walk only reads the cells until
-    // one has a graphic.
+    // A foreground's interior: most cells show nothing of it, so the walk over the view's cells notes
+    // those that may (a graphic, or an animation), and later draws of the same cells visit only those.
     if (keyed) {
         Surface* BlockRecord::*const field = which == 1   ? &BlockRecord::foreground1
                                            : which == 2 ? &BlockRecord::foreground2
                                                         : &BlockRecord::foreground3;
         const BlockRecord* records = blocks_.data();
-        for (int32_t j = 1; j < lastRow; ++j) {
-            const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
-            for (int32_t k = 1; k < lastColumn; ++k) {
-                if (row[k] == 0) continue;
-                Surface* source = records[blockShownBy(row[k])].*field;
-                if (!source) continue;
-                if (target.blitFast(columnX(k), rowY(j), *source, whole, true) != KitOk) {
-                    ++missedBlits_;
-                    return -1;
+        ViewCells& kept = viewCellsFor(c0, r0, columns, rows);
+        std::vector<CellAt>& shown = kept.foregroundCells[which - 1];
+        if (!kept.foreground[which - 1]) {
+            for (int32_t j = 1; j < lastRow; ++j) {
+                const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
+                for (int32_t k = 1; k < lastColumn; ++k) {
+                    if (row[k] == 0) continue;
+                    if (isAnimatedCell(row[k]) || records[blockOfReference(row[k])].*field)
+                        shown.push_back(CellAt{uint16_t(k), uint16_t(j)});
                 }
+            }
+            kept.foreground[which - 1] = true;
+        }
+        for (const CellAt cell : shown) {
+            Surface* source = records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
+            if (!source) continue;
+            if (target.blitFast(columnX(cell.column), rowY(cell.row), *source, whole, true) != KitOk) {
+                ++missedBlits_;
+                return -1;
             }
         }
         return 0;

@@ -32,6 +32,10 @@ int CTileMap::finishLoad(Screen& screen) {
     blockHeight32_ = blockHeight_;
     // The most cells a background draw hands over as one grid: the view's and a part cell each side.
     gridCells_.assign(size_t(viewWidth_ / blockWidth_ + 3) * size_t(viewHeight_ / blockHeight_ + 3), 0);
+    // Room for every cell of a view, so that no draw allocates.
+    viewCells_ = ViewCells{};
+    viewCells_.animatedInGrid.reserve(gridCells_.size());
+    for (std::vector<CellAt>& cells : viewCells_.foregroundCells) cells.reserve(gridCells_.size());
     return 0;
 }
 
@@ -51,6 +55,7 @@ void CTileMap::freeMapData() {
     animDataSize_ = 0;
     blocks_.clear();
     blocks_.shrink_to_fit();
+    viewCells_ = ViewCells{};
     animations_.clear();
     frameList_.clear();
     blockSet_.clear();

@@ -194,6 +194,26 @@ private:
     // so that it lets go of them first.
     SurfaceSet blockSet_;
     std::vector<uint16_t> gridCells_;  // the cells of a background draw, row by row
+    // What the last draws read from the cells in view, kept while the view shows the same cells (a
+    // still camera, or one that moves within a cell): gridCells_, and for each foreground the interior
+    // cells that may show a graphic. Cells that animate are looked up again at every draw.
+    struct CellAt {
+        uint16_t column;
+        uint16_t row;
+    };
+    struct ViewCells {
+        int32_t column = 0;
+        int32_t row = 0;
+        int32_t columns = 0;
+        int32_t rows = 0;
+        bool grid = false;
+        std::vector<uint32_t> animatedInGrid;  // indices into gridCells_
+        bool foreground[3] = {};
+        std::vector<CellAt> foregroundCells[3];
+    };
+    // viewCells_ for those cells, emptied when it held others.
+    ViewCells& viewCellsFor(int32_t column, int32_t row, int32_t columns, int32_t rows);
+    ViewCells viewCells_;
 
     PaletteEntry palette_[256] = {};
     bool hasPalette_ = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 #include "kit/pixel_format.h"
 #include "kit/soft/soft_testing.h"
@@ -46,40 +47,44 @@ CMapWriter layeredMap(int width, int height) {
 
 // Every pixel of the view shows the map pixel under it and nothing outside the view is touched, at
 // scrolls on and off the block grid. A view at (0, 0) of 64 x 48 at scroll (5, 7) has columns of 11,
-// 16, 16, 16 and 5 pixels and rows of 9, 16, 16 and 7.
+// 16, 16, 16 and 5 pixels and rows of 9, 16, 16 and 7. Each view's map is drawn at its scrolls in turn
+// and then back again: what a draw kept of one scroll's cells must not show at another.
 TEST(MapDraw, BothLayersShowTheMapUnderTheView) {
-    struct Case {
-        int viewX, viewY, viewW, viewH;
-        int scrollX, scrollY;
-    } cases[] = {{8, 4, 100, 70, 0, 0},   {8, 4, 100, 70, 5, 7},       {8, 4, 100, 70, 16, 32},
-                 {8, 4, 100, 70, 31, 1},  {8, 4, 100, 70, 10000, 10000}, {0, 0, 64, 48, 5, 7},
-                 {0, 0, 64, 48, 32, 16}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "view " << c.viewX << "," << c.viewY << " " << c.viewW << "x"
-                                          << c.viewH << " scroll " << c.scrollX << "," << c.scrollY);
-        DrawnMap m(layeredMap(20, 15), c.viewX, c.viewY, c.viewW, c.viewH);
+    struct View {
+        int x, y, width, height;
+        std::vector<std::pair<int, int>> scrolls;
+    } views[] = {{8, 4, 100, 70, {{0, 0}, {5, 7}, {16, 32}, {31, 1}, {10000, 10000}}},
+                 {0, 0, 64, 48, {{5, 7}, {32, 16}}}};
+    for (const View& view : views) {
+        DrawnMap m(layeredMap(20, 15), view.x, view.y, view.width, view.height);
         ASSERT_TRUE(m.loaded);
-        m.target().clear(0x123456);
-        m.map.setScroll(c.scrollX, c.scrollY);
-        ASSERT_EQ(m.map.drawBackground(m.target()), 0);
-        ASSERT_EQ(m.map.drawForeground(m.target(), 0), 0);
-        int scrollX = m.map.scrollX(), scrollY = m.map.scrollY();
-        int bad = 0;
-        for (int y = 0; y < 240 && bad < 5; ++y) {
-            for (int x = 0; x < 320 && bad < 5; ++x) {
-                uint32_t expected = 0x123456;
-                if (x >= c.viewX && x < c.viewX + c.viewW && y >= c.viewY && y < c.viewY + c.viewH) {
-                    int mx = x - c.viewX + scrollX, my = y - c.viewY + scrollY;
-                    int block = (mx / 16 + 3 * (my / 16)) % 8;
-                    MapRgb color = gradientColor(block, mx % 16, my % 16);
-                    MapRgb f = foregroundColor(mx % 16, my % 16);
-                    if (block % 2 == 1 && (f.red | f.green | f.blue) != 0) color = f;
-                    expected = m.packed(color);
-                }
-                if (m.pixel(x, y) != expected) {
-                    ++bad;
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << m.pixel(x, y) << " instead of "
-                                  << expected;
+        std::vector<std::pair<int, int>> scrolls = view.scrolls;
+        scrolls.insert(scrolls.end(), view.scrolls.rbegin() + 1, view.scrolls.rend());
+        for (const auto& [scrollAskedX, scrollAskedY] : scrolls) {
+            SCOPED_TRACE(::testing::Message() << "view " << view.x << "," << view.y << " " << view.width << "x"
+                                              << view.height << " scroll " << scrollAskedX << "," << scrollAskedY);
+            m.target().clear(0x123456);
+            m.map.setScroll(scrollAskedX, scrollAskedY);
+            ASSERT_EQ(m.map.drawBackground(m.target()), 0);
+            ASSERT_EQ(m.map.drawForeground(m.target(), 0), 0);
+            int scrollX = m.map.scrollX(), scrollY = m.map.scrollY();
+            int bad = 0;
+            for (int y = 0; y < 240 && bad < 5; ++y) {
+                for (int x = 0; x < 320 && bad < 5; ++x) {
+                    uint32_t expected = 0x123456;
+                    if (x >= view.x && x < view.x + view.width && y >= view.y && y < view.y + view.height) {
+                        int mx = x - view.x + scrollX, my = y - view.y + scrollY;
+                        int block = (mx / 16 + 3 * (my / 16)) % 8;
+                        MapRgb color = gradientColor(block, mx % 16, my % 16);
+                        MapRgb f = foregroundColor(mx % 16, my % 16);
+                        if (block % 2 == 1 && (f.red | f.green | f.blue) != 0) color = f;
+                        expected = m.packed(color);
+                    }
+                    if (m.pixel(x, y) != expected) {
+                        ++bad;
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << m.pixel(x, y)
+                                      << " instead of " << expected;
+                    }
                 }
             }
         }
