@@ -129,15 +129,20 @@ int CTileMap::drawLayer(Surface& target, int which) {
                 const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
                 for (int32_t k = 1; k < lastColumn; ++k) {
                     if (row[k] == 0) continue;
-                    if (isAnimatedCell(row[k]) || records[blockOfReference(row[k])].*field)
-                        shown.push_back(CellAt{uint16_t(k), uint16_t(j)});
+                    if (isAnimatedCell(row[k]))
+                        shown.push_back(CellAt{uint16_t(k), uint16_t(j), nullptr});
+                    else if (Surface* source = records[blockOfReference(row[k])].*field)
+                        shown.push_back(CellAt{uint16_t(k), uint16_t(j), source});
                 }
             }
             kept.foreground[which - 1] = true;
         }
-        for (const CellAt cell : shown) {
-            Surface* source = records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
-            if (!source) continue;
+        for (const CellAt& cell : shown) {
+            Surface* source = cell.source;
+            if (!source) {
+                source = records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
+                if (!source) continue;
+            }
             if (target.blitFast(columnX(cell.column), rowY(cell.row), *source, whole, true) != KitOk) {
                 ++missedBlits_;
                 return -1;

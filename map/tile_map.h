@@ -200,6 +200,7 @@ private:
     struct CellAt {
         uint16_t column;
         uint16_t row;
+        Surface* source;  // the cell's graphic, or null for an animated cell, looked up at each draw
     };
     struct ViewCells {
         int32_t column = 0;
