@@ -115,7 +115,7 @@ private:
     // draw's two halves: animations, camera and scroll; then the layers and actors, over the backdrop
     // of drawFrame where backdrop is set.
     void aimCamera();
-    // Where the camera goes for the hero at (heroX, heroY), from where it is.
+    // Moves the camera at (x, y) to where it follows the hero at (heroX, heroY).
     void followHero(int32_t heroX, int32_t heroY, int32_t& x, int32_t& y) const;
     // The actors' updates; with noteView, also fills onView_ for step's draw, and answers whether it did.
     bool sweep(bool noteView);
