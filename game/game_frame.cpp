@@ -73,6 +73,9 @@ bool CGame::sweep(bool noteView) {
         viewWidth = target.width();
         viewHeight = target.height();
     }
+    auto note = [&](CActor& actor) {
+        if (actor.mayShowIn(viewX, viewY, viewWidth, viewHeight)) onView_.push_back(&actor);
+    };
     for (int i = 0; i < n; ++i) {
         if (i + UpdateLookAhead < n) actors->prefetch(i + UpdateLookAhead, true);
         CActor& actor = *actors->get(i);
@@ -85,7 +88,7 @@ bool CGame::sweep(bool noteView) {
             followHero(hero->x, hero->y, viewX, viewY);
             noting = true;
         }
-        if (noting && actor.mayShowIn(viewX, viewY, viewWidth, viewHeight)) onView_.push_back(&actor);
+        if (noting) note(actor);
     }
     // From the last dead actor to the first, as removing them one by one from the end would: a dead
     // bullet leaves its explosion at the list's end, so explosions follow in that order.
@@ -96,10 +99,7 @@ bool CGame::sweep(bool noteView) {
     actors->removeAt(dead_);
     if (!noting) return false;
     // What came during the sweep and after it lies at the list's end.
-    for (int i = n - static_cast<int>(dead_.size()); i < actors->count(); ++i) {
-        CActor* actor = actors->get(i);
-        if (actor->mayShowIn(viewX, viewY, viewWidth, viewHeight)) onView_.push_back(actor);
-    }
+    for (int i = n - static_cast<int>(dead_.size()); i < actors->count(); ++i) note(*actors->get(i));
     onViewX_ = viewX;
     onViewY_ = viewY;
     return true;
