@@ -8,6 +8,7 @@
 
 #include "actors/random.h"
 #include "game/data_files.h"
+#include "kit/cover_mask.h"
 #include "kit/input.h"
 #include "kit/types.h"
 
@@ -133,6 +134,9 @@ private:
     // What the last noting sweep found: every actor that the view at its camera may show, in list
     // order, and that camera.
     std::vector<CActor*> onView_;
+    // A dense crowd's noted actors that those in front do not wholly hide, and what they cover.
+    std::vector<CActor*> unhidden_;
+    CoverMask cover_;
     int32_t onViewX_ = 0;
     int32_t onViewY_ = 0;
     Random random_;

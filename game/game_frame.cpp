@@ -7,6 +7,7 @@
 #include "actors/explosion.h"
 #include "actors/hero.h"
 #include "actors/types.h"
+#include "kit/cover_mask.h"
 #include "kit/screen.h"
 #include "kit/sprite.h"
 #include "kit/surface.h"
@@ -26,6 +27,8 @@ constexpr int UpdateLookAhead = 16;
 constexpr int DrawLookAhead = 8;
 // The actors the sweep noted for the view are drawn, each draw long enough for four ahead to arrive.
 constexpr int ShownLookAhead = 4;
+// Noted actors whose frames would cover the view this many times over are sorted front to back.
+constexpr int64_t CoverFrom = 4;
 
 // Keeps the view inside the map along one axis. A map smaller than the view keeps the camera at 0,
 // where the map's own scroll stays too, so the actors are drawn on the cells they stand on.
@@ -161,7 +164,26 @@ void CGame::paint(Surface* background, bool backdrop, const std::vector<CActor*>
     };
     if (onView) {
         // The sweep has read the rest of the crowd since: these are out of cache again.
-        const std::vector<CActor*>& shown = *onView;
+        const std::vector<CActor*>* noted = onView;
+        // A crowd whose frames (wanderers', from the hero's sheet) could cover the view several times
+        // over is sorted front to back first, and the actors wholly hidden by those in front are left
+        // out. Explosions come after the foreground: they neither hide an actor nor are hidden.
+        const int64_t frameArea = static_cast<int64_t>(heroSheet->frameWidth()) * heroSheet->frameHeight();
+        const int64_t viewArea = static_cast<int64_t>(target.width()) * target.height();
+        if (frameArea > 0 && static_cast<int64_t>(onView->size()) * frameArea >= CoverFrom * viewArea) {
+            cover_.reset(target.width(), target.height());
+            unhidden_.clear();
+            const std::vector<CActor*>& all = *onView;
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (i + ShownLookAhead < all.size()) CActorList::prefetch(all[i + ShownLookAhead], false);
+                CActor* actor = all[i];
+                if (actor->kind == KindExplosion ||
+                    actor->coverIn(cover_, cameraX, cameraY, target.width(), target.height()))
+                    unhidden_.push_back(actor);
+            }
+            noted = &unhidden_;
+        }
+        const std::vector<CActor*>& shown = *noted;
         for (int i = static_cast<int>(shown.size()) - 1; i >= 0; --i) {
             if (i >= ShownLookAhead) CActorList::prefetch(shown[static_cast<size_t>(i - ShownLookAhead)], false);
             drawOrDefer(shown[static_cast<size_t>(i)]);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "kit/cover_mask.h"
 #include "kit/tile_sheet.h"
 
 Sprite::Sprite(TileSheet* sheetToDraw) : sheet(sheetToDraw) {}
@@ -49,4 +50,13 @@ KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blit
     // Most of a crowd is off screen: a frame that cannot reach the destination costs only this test.
     if (blitType != BlitTransparent || !mayShowIn(cameraX, cameraY, dest.width(), dest.height())) return KitFailed;
     return drawOnScreen(*sheet, frame, dest, static_cast<int64_t>(x) - cameraX, static_cast<int64_t>(y) - cameraY);
+}
+
+bool Sprite::coverIn(CoverMask& mask, int32_t cameraX, int32_t cameraY, int destWidth, int destHeight) const {
+    if (!mayShowIn(cameraX, cameraY, destWidth, destHeight)) return false;
+    // Masks are 64 bits a row, for the frames of a sheet's plans; the rest are drawn as they come.
+    const uint64_t* rows =
+        frame <= 0xFFFFu && sheet->frameWidth() <= 64 ? sheet->frameOpaqueRows(static_cast<int>(frame)) : nullptr;
+    if (rows == nullptr) return true;
+    return mask.cover(rows, sheet->frameHeight(), static_cast<int64_t>(x) - cameraX, static_cast<int64_t>(y) - cameraY);
 }

@@ -6,6 +6,7 @@
 #include "kit/tile_sheet.h"
 #include "kit/types.h"
 
+class CoverMask;
 class Surface;
 
 // The copy variant the game uses for every actor: a colour-keyed, clipped copy.
@@ -34,6 +35,12 @@ public:
         const int64_t destY = static_cast<int64_t>(y) - cameraY;
         return destX < destWidth && destY < destHeight && destX + frameWidth > 0 && destY + frameHeight > 0;
     }
+
+    // For a crowd drawn front to back: covers in `mask` (the destination's view) the pixels draw
+    // would paint and answers whether any was uncovered; false means the sprites in front paint over
+    // all of it, or draw paints nothing. A frame whose pixels the sheet cannot give answers true and
+    // covers nothing.
+    bool coverIn(CoverMask& mask, int32_t cameraX, int32_t cameraY, int destWidth, int destHeight) const;
 
     int32_t x = 0;
     int32_t y = 0;

@@ -80,6 +80,12 @@ public:
     // TileSheet's frames). The software kit keeps a drawing plan per frame for them, made again
     // whenever the pixels or the key change; DirectDraw needs none. Called by TileSheet.
     void setFrameGrid(int frameWidth, int frameHeight);
+    // The pixels a keyed blitFrame of frame `index` writes, one mask a row (frameHeight of them) with
+    // bit x for pixel x, for a grid at most 64 pixels wide: a crowd drawn front to back leaves out the
+    // frames wholly hidden by those in front. Good until the pixels, the key or the grid change. Null
+    // where there is none to give: no key, no such frame, a lost surface, or a back end that keeps no
+    // plans (DirectDraw).
+    const uint64_t* frameOpaqueRows(int index);
 
     // A 24-bit picture of width x height (rows of blue, green, red bytes, stride bytes apart) written
     // at (0, 0) in the surface's format; on a palettised surface each pixel becomes the nearest colour

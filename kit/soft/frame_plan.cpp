@@ -16,6 +16,7 @@ void FramePlans::clear() {
     built_ = false;
     frames_.clear();
     spans_.clear();
+    masks_.clear();
     for (ChunkList* list : {&narrow_, &wide_}) {
         list->usable = false;
         list->chunks.clear();
@@ -58,6 +59,7 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
 
     frames_.resize(static_cast<size_t>(columns_) * static_cast<size_t>(rows_));
     spans_.resize(frames_.size() * static_cast<size_t>(frameHeight));
+    if (frameWidth <= 64) masks_.assign(spans_.size(), 0);
     for (int cy = 0; cy < rows_; ++cy) {
         for (int cx = 0; cx < columns_; ++cx) {
             const size_t index = static_cast<size_t>(cy) * static_cast<size_t>(columns_) + static_cast<size_t>(cx);
@@ -79,6 +81,11 @@ void FramePlans::scan(ConstPixelRows pixels, int bytesPerPixel, int frameWidth, 
                 int end = frameWidth;
                 while (!opaque(end - 1)) --end;
                 spans[r] = Span{static_cast<uint16_t>(begin), static_cast<uint16_t>(end)};
+                if (!masks_.empty()) {
+                    uint64_t bits = 0;
+                    for (int x = begin; x < end; ++x) bits |= static_cast<uint64_t>(opaque(x)) << x;
+                    masks_[index * static_cast<size_t>(frameHeight) + static_cast<size_t>(r)] = bits;
+                }
                 firstRow = std::min(firstRow, r);
                 endRow = r + 1;
                 for (ChunkList* list : {&narrow_, &wide_})

@@ -33,6 +33,14 @@ public:
     // (nothing drawn) otherwise.
     bool drawWhole(PixelRows dst, ConstPixelRows pixels, int index, uint32_t key) const;
 
+    // Frame index's opaque pixels, one mask a row with bit x for pixel x, when the plans were built
+    // for key, hold the frame and their frames are at most 64 pixels wide; null otherwise.
+    const uint64_t* opaqueRows(int index, uint32_t key) const {
+        if (!builtFor(key) || masks_.empty() || index < 0 || static_cast<size_t>(index) >= frames_.size())
+            return nullptr;
+        return &masks_[static_cast<size_t>(index) * static_cast<size_t>(frameHeight_)];
+    }
+
     // The opaque columns of one row of a frame: [begin, end), empty when begin == end.
     struct Span {
         uint16_t begin = 0;
@@ -81,6 +89,7 @@ private:
     uint32_t key_ = 0;
     std::vector<Frame> frames_;
     std::vector<Span> spans_;  // frameHeight_ per frame
+    std::vector<uint64_t> masks_;  // frameHeight_ per frame, for frames at most 64 pixels wide
     ChunkList narrow_;
     ChunkList wide_;
 };

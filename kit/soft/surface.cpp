@@ -306,6 +306,13 @@ void Surface::setFrameGrid(int frameWidth, int frameHeight) {
     impl_->refreshPlans();
 }
 
+const uint64_t* Surface::frameOpaqueRows(int index) {
+    Impl& s = *impl_;
+    s.refreshPlans();
+    if (s.lost || !s.hasKey || s.planStale) return nullptr;
+    return s.plans.opaqueRows(index, s.key);
+}
+
 void Surface::Impl::refreshPlans() {
     if (!planStale) return;
     plans.clear();

@@ -211,6 +211,9 @@ void Surface::setFrameGrid(int frameWidth, int frameHeight) {
     impl_->gridHeight = frameHeight;
 }
 
+// The blitter keys each copy itself and keeps no plans to read the masks from.
+const uint64_t* Surface::frameOpaqueRows(int) { return nullptr; }
+
 KitResult Surface::blitFrame(int x, int y, Surface& source, int index) {
     const Impl& s = *source.impl_;
     Rect rect;

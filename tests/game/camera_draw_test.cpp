@@ -2,6 +2,8 @@
 // are painted in, read back from the presented picture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "actors/bullet.h"
 #include "actors/explosion.h"
 #include "actors/wanderer.h"
@@ -247,4 +249,43 @@ TEST(Step, PaintsWhatUpdateAndDrawFramePaint) {
     EXPECT_GT(stepped.game().cameraX, 0);
     EXPECT_GT(stepped.game().cameraY, 0);
     EXPECT_GT(explosionFrames, 0);
+}
+
+// A crowd whose frames cover the view many times over is sorted front to back, and the wanderers
+// that those in front wholly hide are not drawn: the same picture with far fewer sprites, at every
+// depth, with the view scrolling and fans bursting among them.
+TEST(Step, LeavesOutOnlyTheHiddenOfADenseCrowd) {
+    MapLayout layout{60, 45};
+    layout.shapedHero = true;
+    for (int depth : {8, 16, 24, 32}) {
+        GameOnFixture updated(layout, 1500, depth);
+        GameOnFixture stepped(layout, 1500, depth);
+        ASSERT_TRUE(updated.game().isReady() && stepped.game().isReady());
+        for (GameOnFixture* run : {&updated, &stepped})
+            headless::setKeySchedule(run->game().input, {{1, 20, {KeyLeftShift}}, {21, 70, {KeyNumpad3}}, {71, 110, {KeyNumpad6}}});
+        auto sprites = [](GameOnFixture& run, const std::function<void()>& frame) {
+            Surface& back = run.screen().backBuffer();
+            softtest::startBlitLog(back);
+            frame();
+            softtest::stopBlitLog(back);
+            int drawn = 0;
+            for (const softtest::BlitRecord& record : softtest::blitLog(back))
+                drawn += record.result == KitOk && record.source == run.game().heroSheet;
+            return drawn;
+        };
+        for (int frame = 1; frame <= 110; ++frame) {
+            const int all = sprites(updated, [&] {
+                updated.game().update();
+                updated.game().drawFrame(nullptr);
+            });
+            const int unhidden = sprites(stepped, [&] { stepped.game().step(nullptr); });
+            updated.screen().present(1);
+            stepped.screen().present(1);
+            ASSERT_EQ(headless::lastPicture(stepped.screen()), headless::lastPicture(updated.screen()))
+                << depth << "-bit, frame " << frame;
+            ASSERT_LT(unhidden, all) << depth << "-bit, frame " << frame;
+        }
+        EXPECT_GT(stepped.game().cameraX, 0);
+        EXPECT_GT(stepped.game().cameraY, 0);
+    }
 }

@@ -55,10 +55,22 @@ struct MapLayout {
     Cells walls;
     Cells foreground;
     bool wallEverywhere;
+    // The hero's frames as shapes of their own over black (heroFramePixel), not solid squares.
+    bool shapedHero = false;
 };
 
+// A shaped hero frame: an off-centre ring whose size and holes differ from frame to frame.
+inline bool heroFramePixel(int frame, int x, int y) {
+    const int dx = x - 20 - frame % 5, dy = y - 24 + frame % 3;
+    const int d2 = dx * dx + dy * dy;
+    const int inner = 3 * (frame % 4), outer = 12 + 2 * (frame % 6);
+    return d2 >= inner * inner && d2 <= outer * outer && (x + 2 * y + frame) % 7 != 0;
+}
+
 // A 24-bit bottom-up BMP of frames laid out row by row, perRow frames per row.
-inline std::vector<uint8_t> sheetBitmap(int frameSize, int frames, int perRow, Rgb (*color)(int)) {
+// Where shape is given, a frame's pixels outside its shape are black.
+inline std::vector<uint8_t> sheetBitmap(int frameSize, int frames, int perRow, Rgb (*color)(int),
+                                        bool (*shape)(int frame, int x, int y) = nullptr) {
     const int rows = (frames + perRow - 1) / perRow;
     const int width = frameSize * perRow;
     const int height = frameSize * rows;
@@ -66,7 +78,8 @@ inline std::vector<uint8_t> sheetBitmap(int frameSize, int frames, int perRow, R
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const int frame = (y / frameSize) * perRow + x / frameSize;
-            const Rgb c = frame < frames ? color(frame) : Rgb{0, 0, 0};
+            const bool inShape = shape == nullptr || shape(frame, x % frameSize, y % frameSize);
+            const Rgb c = frame < frames && inShape ? color(frame) : Rgb{0, 0, 0};
             uint8_t* pixel = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3u];
             pixel[0] = c.red;
             pixel[1] = c.green;
@@ -142,7 +155,8 @@ public:
     explicit FixtureFolder(const MapLayout& layout) {
         const std::filesystem::path& dir = folder_.path();
         fixtureMap(layout).writeFile((dir / MapFile).string());
-        writeFile(dir / HeroSheetFile, sheetBitmap(48, 40, 8, heroFrameColor));
+        writeFile(dir / HeroSheetFile,
+                  sheetBitmap(48, 40, 8, heroFrameColor, layout.shapedHero ? heroFramePixel : nullptr));
         writeFile(dir / BulletSheetFile, sheetBitmap(16, 40, 8, bulletFrameColor));
         writeFile(dir / ExplosionSheetFile, sheetBitmap(32, 5, 5, explosionFrameColor));
         writeFile(dir / MusicFile, emptyTune());

@@ -1,4 +1,4 @@
-// tests/game/game_fixture.h -- a game started on a fixture folder, on a 32-bit headless screen.
+// tests/game/game_fixture.h -- a game started on a fixture folder, on a headless screen.
 #pragma once
 
 #include <filesystem>
@@ -14,14 +14,15 @@
 
 namespace gametest {
 
-// A game started in a fixture folder on a 32-bit headless screen. The folder is the working folder
+// A game started in a fixture folder on a headless screen, 32-bit unless told. The folder is the working folder
 // only while the game starts: the game opens its files by bare name then.
 class GameOnFixture {
 public:
-    GameOnFixture(const MapLayout& layout, int wanderers) : folder_(layout) {
+    GameOnFixture(const MapLayout& layout, int wanderers, int depth = 32) : folder_(layout) {
         headless::clearRecords();
         headless::setMidiAvailable(true);
         headless::setSoundDeviceAvailable(true);
+        headless::setDesktopDepth(screen_, depth);
         screen_.openWindowed(nullptr, 640, 480);
         const std::filesystem::path before = std::filesystem::current_path();
         std::filesystem::current_path(folder_.path());

@@ -1,5 +1,6 @@
 // tests/kit/frame_plan_test.cpp -- the planned sprite copy against the plain reference: every depth,
-// frame size, key and clip position, and plans that follow every change of the sheet's pixels or key.
+// frame size, key and clip position, and plans that follow every change of the sheet's pixels or key;
+// the frames' opaque masks against what a draw writes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,6 +108,29 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // The sheet's masks of frame against the pixels a keyed draw of it writes: drawn over two fills,
+    // a pixel is written where both pictures agree.
+    ::testing::AssertionResult masksMatch(int frame) {
+        const uint64_t* rows = sheet->frameOpaqueRows(frame);
+        if (rows == nullptr) return ::testing::AssertionFailure() << "no masks";
+        Surface& back = screen->backBuffer();
+        std::vector<uint32_t> over[2];
+        for (int fill = 0; fill < 2; ++fill) {
+            back.clear(fill == 0 ? 0x01u : 0x02u);
+            if (back.blitFrame(0, 0, *sheet, frame) != KitOk) return ::testing::AssertionFailure() << "no draw";
+            for (int y = 0; y < sheet->frameHeight(); ++y)
+                for (int x = 0; x < sheet->frameWidth(); ++x) over[fill].push_back(softtest::pixelAt(back, x, y));
+        }
+        for (int y = 0; y < sheet->frameHeight(); ++y) {
+            for (int x = 0; x < sheet->frameWidth(); ++x) {
+                const size_t at = static_cast<size_t>(y * sheet->frameWidth() + x);
+                if (((rows[y] >> x) & 1) != (over[0][at] == over[1][at]))
+                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") of frame " << frame;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     std::unique_ptr<Screen> screen;
     kittest::TempFile file;
     Surface twin;
@@ -147,6 +171,27 @@ TEST_P(PlannedDrawAt, MatchesTheReferenceAtEveryClipPosition) {
     for (int frame = 0; frame < 6; ++frame)
         for (const auto& at : positions)
             EXPECT_TRUE(draw.drawMatches(frame, at[0], at[1])) << "frame " << frame << " at " << at[0] << ", " << at[1];
+    for (int frame = 0; frame < 6; ++frame) EXPECT_TRUE(draw.masksMatch(frame));
+}
+
+// A crowd sorted front to back gets masks only where they are exact: none for frames off the sheet,
+// without a key, or lost.
+TEST(PlannedDraw, GivesNoMasksWhereItHasNone) {
+    PlannedDraw draw(16, 48, 0);
+    ASSERT_TRUE(draw.ok());
+    EXPECT_NE(draw.sheet->frameOpaqueRows(5), nullptr);
+    EXPECT_EQ(draw.sheet->frameOpaqueRows(6), nullptr) << "past the sheet";
+    EXPECT_EQ(draw.sheet->frameOpaqueRows(-1), nullptr);
+    softtest::markLost(*draw.sheet);
+    EXPECT_EQ(draw.sheet->frameOpaqueRows(0), nullptr) << "lost";
+    const kittest::TempFile file("plan_unkeyed.bmp", blankSheet(96, 48));
+    TileSheet unkeyed(*draw.screen, file.name.c_str(), 48, 48, 2);
+    ASSERT_TRUE(unkeyed.hasImage());
+    EXPECT_EQ(unkeyed.frameOpaqueRows(0), nullptr) << "no key";
+    const kittest::TempFile wide("plan_wide.bmp", blankSheet(160, 40));
+    TileSheet wideFrames(*draw.screen, wide.name.c_str(), 80, 40, 2);
+    wideFrames.setSourceColorKey(0);
+    EXPECT_EQ(wideFrames.frameOpaqueRows(0), nullptr) << "frames wider than 64 pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthsSizesKeys, PlannedDrawAt,
@@ -212,8 +257,10 @@ TEST(PlannedDraw, FollowsEveryChangeOfTheSheet) {
             ASSERT_TRUE(draw.drawMatches(0, 10, 10));
             change.apply(draw);
             draw.key = draw.sheet->sourceColorKey();
-            for (int frame : {0, 1, 4})
+            for (int frame : {0, 1, 4}) {
                 EXPECT_TRUE(draw.drawMatches(frame, 10 + frame, 10)) << depth << "-bit, " << change.name;
+                EXPECT_TRUE(draw.masksMatch(frame)) << depth << "-bit, " << change.name;
+            }
         }
     }
 }
