@@ -156,7 +156,11 @@ void CGame::paint(Surface* background, bool backdrop, const std::vector<CActor*>
     // explosions, drawn over the foreground in the same order, are noted on the way: the crowd is
     // walked once.
     overForeground_.clear();
+    const int viewWidth = target.width();
+    const int viewHeight = target.height();
     auto drawOrDefer = [&](CActor* actor) {
+        // Most of a crowd is off the view: sorted out here, without a call.
+        if (!actor->mayShowIn(cameraX, cameraY, viewWidth, viewHeight)) return;
         if (actor->kind == KindExplosion)
             overForeground_.push_back(actor);
         else
@@ -178,7 +182,7 @@ void CGame::paint(Surface* background, bool backdrop, const std::vector<CActor*>
                 if (i + ShownLookAhead < all.size()) CActorList::prefetch(all[i + ShownLookAhead], false);
                 CActor* actor = all[i];
                 if (actor->kind == KindExplosion ||
-                    actor->coverIn(cover_, cameraX, cameraY, target.width(), target.height()))
+                    actor->coverIn(cover_, cameraX, cameraY, viewWidth, viewHeight))
                     unhidden_.push_back(actor);
             }
             noted = &unhidden_;
