@@ -10,8 +10,9 @@ void CoverMask::reset(int width, int height) {
     const size_t rows = static_cast<size_t>(height_);
     bits_.assign((columns + 1) * rows, 0);
     const int tail = width_ % 64;
-    if (tail != 0) std::fill_n(bits_.begin() + static_cast<ptrdiff_t>((columns - 1) * rows), rows, ~uint64_t{0} << tail);
-    std::fill_n(bits_.begin() + static_cast<ptrdiff_t>(columns * rows), rows, ~uint64_t{0});
+    uint64_t* const last = bits_.data() + columns * rows;
+    if (tail != 0) std::fill_n(last - rows, rows, ~uint64_t{0} << tail);
+    std::fill_n(last, rows, ~uint64_t{0});
 }
 
 bool CoverMask::cover(const uint64_t* rows, int frameHeight, int64_t x, int64_t y) {

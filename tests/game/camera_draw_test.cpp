@@ -252,7 +252,7 @@ TEST(Step, PaintsWhatUpdateAndDrawFramePaint) {
 }
 
 // A crowd whose frames cover the view many times over is sorted front to back, and the wanderers
-// that those in front wholly hide are not drawn: the same picture with far fewer sprites, at every
+// that those in front wholly hide are not drawn: the same picture with fewer sprites, at every
 // depth, with the view scrolling and fans bursting among them.
 TEST(Step, LeavesOutOnlyTheHiddenOfADenseCrowd) {
     MapLayout layout{60, 45};
@@ -262,7 +262,8 @@ TEST(Step, LeavesOutOnlyTheHiddenOfADenseCrowd) {
         GameOnFixture stepped(layout, 1500, depth);
         ASSERT_TRUE(updated.game().isReady() && stepped.game().isReady());
         for (GameOnFixture* run : {&updated, &stepped})
-            headless::setKeySchedule(run->game().input, {{1, 20, {KeyLeftShift}}, {21, 70, {KeyNumpad3}}, {71, 110, {KeyNumpad6}}});
+            headless::setKeySchedule(run->game().input,
+                                     {{1, 20, {KeyLeftShift}}, {21, 70, {KeyNumpad3}}, {71, 110, {KeyNumpad6}}});
         auto sprites = [](GameOnFixture& run, const std::function<void()>& frame) {
             Surface& back = run.screen().backBuffer();
             softtest::startBlitLog(back);

@@ -14,8 +14,8 @@
 
 namespace gametest {
 
-// A game started in a fixture folder on a headless screen, 32-bit unless told. The folder is the working folder
-// only while the game starts: the game opens its files by bare name then.
+// A game started in a fixture folder on a headless screen, 32-bit unless told. The folder is the
+// working folder only while the game starts: the game opens its files by bare name then.
 class GameOnFixture {
 public:
     GameOnFixture(const MapLayout& layout, int wanderers, int depth = 32) : folder_(layout) {

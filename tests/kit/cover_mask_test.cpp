@@ -48,7 +48,8 @@ TEST(CoverMask, AnswersAsAPlainGridOfPixels) {
                 std::vector<uint64_t> rows(static_cast<size_t>(frameHeight));
                 const uint64_t width = frameWidth == 64 ? ~uint64_t{0} : (uint64_t{1} << frameWidth) - 1;
                 // Sparse frames, so that the view fills slowly and both answers come up.
-                for (uint64_t& row : rows) row = (uint64_t{random()} << 32 | random()) & (uint64_t{random()} << 32 | random()) & width;
+                auto draw = [&random] { return uint64_t{random()} << 32 | random(); };
+                for (uint64_t& row : rows) row = draw() & draw() & width;
                 const int64_t x = static_cast<int64_t>(random() % static_cast<uint32_t>(view.width + 2 * 70)) - 70;
                 const int64_t y = static_cast<int64_t>(random() % static_cast<uint32_t>(view.height + 40)) - 20;
                 ASSERT_EQ(mask.cover(rows.data(), frameHeight, x, y), plain.cover(rows, frameWidth, x, y))
