@@ -173,9 +173,9 @@ void CGame::paint(Surface* background, bool backdrop, const std::vector<CActor*>
         // over is sorted front to back first, and the actors wholly hidden by those in front are left
         // out. Explosions come after the foreground: they neither hide an actor nor are hidden.
         const int64_t frameArea = static_cast<int64_t>(heroSheet->frameWidth()) * heroSheet->frameHeight();
-        const int64_t viewArea = static_cast<int64_t>(target.width()) * target.height();
+        const int64_t viewArea = static_cast<int64_t>(viewWidth) * viewHeight;
         if (frameArea > 0 && static_cast<int64_t>(onView->size()) * frameArea >= CoverFrom * viewArea) {
-            cover_.reset(target.width(), target.height());
+            cover_.reset(viewWidth, viewHeight);
             unhidden_.clear();
             const std::vector<CActor*>& all = *onView;
             for (size_t i = 0; i < all.size(); ++i) {
