@@ -45,13 +45,19 @@ case $mode in
 prefix)
     # A prefix without its own home was made with the user's, and links to it: it is made anew.
     [ -f "$2/system.reg" ] && [ -d "$2.home" ] && exit 0
-    rm -rf "$2"
     use_prefix "$2"
-    mkdir -p "$WINEPREFIX"
     start_x 24
-    wineboot -i </dev/null
-    status=$?
-    timeout 60 wineserver -w
+    # On a loaded machine wineboot now and then stops half way ("failed to open
+    # C:\windows\syswow64\rundll32.exe"); a second try on a fresh folder makes the prefix.
+    for try in 1 2; do
+        rm -rf "$WINEPREFIX" "$HOME"
+        mkdir -p "$WINEPREFIX" "$HOME"
+        wineboot -i </dev/null
+        status=$?
+        timeout 60 wineserver -w
+        [ "$status" -eq 0 ] && break
+        echo "wineboot failed ($status) on try $try" >&2
+    done
     exit $status
     ;;
 display)
