@@ -54,9 +54,8 @@ KitResult Sprite::draw(Surface& dest, int32_t cameraX, int32_t cameraY, int blit
 
 bool Sprite::coverIn(CoverMask& mask, int32_t cameraX, int32_t cameraY, int destWidth, int destHeight) const {
     if (!mayShowIn(cameraX, cameraY, destWidth, destHeight)) return false;
-    // Masks are 64 bits a row, for the frames of a sheet's plans; the rest are drawn as they come.
-    const uint64_t* rows =
-        frame <= 0xFFFFu && sheet->frameWidth() <= 64 ? sheet->frameOpaqueRows(static_cast<int>(frame)) : nullptr;
+    // A frame the sheet has no masks for is drawn as it comes.
+    const uint64_t* rows = frame <= 0xFFFFu ? sheet->frameOpaqueRows(static_cast<int>(frame)) : nullptr;
     if (rows == nullptr) return true;
     return mask.cover(rows, sheet->frameHeight(), static_cast<int64_t>(x) - cameraX, static_cast<int64_t>(y) - cameraY);
 }

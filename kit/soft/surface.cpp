@@ -308,8 +308,9 @@ void Surface::setFrameGrid(int frameWidth, int frameHeight) {
 
 const uint64_t* Surface::frameOpaqueRows(int index) {
     Impl& s = *impl_;
+    // Plans are built only with a key, and a lost surface keeps its old ones until it comes back.
     s.refreshPlans();
-    if (s.lost || !s.hasKey || s.planStale) return nullptr;
+    if (s.lost) return nullptr;
     return s.plans.opaqueRows(index, s.key);
 }
 
