@@ -37,8 +37,11 @@ struct CrowdGame {
 // Why the crowd cannot be measured, or null when it can.
 const char* crowdGameProblem(const CrowdGame& crowd);
 
-// The crowd game of a depth, shared by the benchmarks.
+// The crowd game of a depth, shared by the benchmarks of whole frames.
 CrowdGame& crowdGame(int depth);
+// A crowd game of a depth a minute into play and held there: every picture-only benchmark, the kit's
+// and SDL2's, draws this one frame, whichever benchmarks ran before it.
+CrowdGame& crowdPicture(int depth);
 // A game at the depth with that many wanderers, made on first use and kept for the run.
 CrowdGame& crowdGameOf(int depth, int wanderers);
 

@@ -91,6 +91,21 @@ const char* crowdGameProblem(const CrowdGame& crowd) {
 
 CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
 
+CrowdGame& crowdPicture(int depth) {
+    // The frames stepped since the start change what the view shows (a tenth more time to draw it a
+    // minute in than a second in), so a picture shared with the frame benchmarks would differ with
+    // the order they ran in.
+    constexpr int PlayFrames = 60 * 60;
+    static std::map<int, std::unique_ptr<CrowdGame>> games;
+    std::unique_ptr<CrowdGame>& game = games[depth];
+    if (!game) {
+        game = std::make_unique<CrowdGame>(depth);
+        if (!crowdGameProblem(*game))
+            for (int i = 0; i < PlayFrames; ++i) game->frame();
+    }
+    return *game;
+}
+
 CrowdGame& crowdGameOf(int depth, int wanderers) {
     static std::map<std::pair<int, int>, std::unique_ptr<CrowdGame>> games;
     std::unique_ptr<CrowdGame>& game = games[{depth, wanderers}];
@@ -101,8 +116,7 @@ CrowdGame& crowdGameOf(int depth, int wanderers) {
 namespace {
 
 // Frames of the crowd game at the argument's depth: whole ones, or their pictures alone.
-void measureFrames(benchmark::State& state, void (CrowdGame::*run)()) {
-    CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
+void measureFrames(benchmark::State& state, CrowdGame& crowd, void (CrowdGame::*run)()) {
     if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
     const AllocationCounter allocations;
     for (auto _ : state) {
@@ -113,16 +127,20 @@ void measureFrames(benchmark::State& state, void (CrowdGame::*run)()) {
     state.counters["actors"] = crowd.game->actors->count();
 }
 
-void BM_CrowdFrame(benchmark::State& state) { measureFrames(state, &CrowdGame::frame); }
+void BM_CrowdFrame(benchmark::State& state) {
+    measureFrames(state, crowdGame(static_cast<int>(state.range(0))), &CrowdGame::frame);
+}
 BENCHMARK(BM_CrowdFrame)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // The picture of one frame with the world standing still: what the SDL2 frame builds too.
-void BM_CrowdFrameDraws(benchmark::State& state) { measureFrames(state, &CrowdGame::drawFrame); }
+void BM_CrowdFrameDraws(benchmark::State& state) {
+    measureFrames(state, crowdPicture(static_cast<int>(state.range(0))), &CrowdGame::drawFrame);
+}
 BENCHMARK(BM_CrowdFrameDraws)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // Both map layers of the frame.
 void BM_CrowdLayers(benchmark::State& state) {
-    CrowdGame& crowd = crowdGame(static_cast<int>(state.range(0)));
+    CrowdGame& crowd = crowdPicture(static_cast<int>(state.range(0)));
     if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
     crowd.drawFrame();
     Surface& target = crowd.screen.backBuffer();
@@ -138,7 +156,7 @@ BENCHMARK(BM_CrowdLayers)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 // every sprite drawn.
 void BM_CrowdFrameFloor(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
-    CrowdGame& crowd = crowdGame(depth);
+    CrowdGame& crowd = crowdPicture(depth);
     if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
     const size_t bytesPerPixel = static_cast<size_t>(depth / 8);
     std::vector<size_t> spriteBytes;

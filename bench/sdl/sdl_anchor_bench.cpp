@@ -192,7 +192,7 @@ struct SdlFrame {
 
 void sdlFrame(benchmark::State& state, bool layersOnly) {
     const int depth = static_cast<int>(state.range(0));
-    CrowdGame& crowd = bench::crowdGame(depth);
+    CrowdGame& crowd = bench::crowdPicture(depth);
     if (const char* problem = bench::crowdGameProblem(crowd)) return state.SkipWithError(problem);
     SdlFrame frame(crowd, depth, static_cast<Variant>(state.range(1)), layersOnly);
     const bench::AllocationCounter allocations;

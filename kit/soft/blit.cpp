@@ -218,15 +218,24 @@ template <int RowBytes, int Rows>
         for (int r = 0; r < Rows; ++r) copySmall(out + r * outPitch, s + r * pitch, lastBytes - skip);
         return;
     }
-    const uint8_t* first = table[cells[i0]] + at + skip;
-    for (int r = 0; r < Rows; ++r) copySmall(out + r * outPitch, first + r * pitch, RowBytes - skip);
-    uint8_t* d = out + (RowBytes - skip);
-    for (int i = i0 + 1; i < i1; ++i, d += RowBytes) {
+    // An edge cell the view shows whole goes with the others: copySmall would store its row twice.
+    int i = i0;
+    uint8_t* d = out;
+    if (skip != 0) {
+        const uint8_t* first = table[cells[i0]] + at + skip;
+        for (int r = 0; r < Rows; ++r) copySmall(out + r * outPitch, first + r * pitch, RowBytes - skip);
+        d += RowBytes - skip;
+        ++i;
+    }
+    const int end = lastBytes == RowBytes ? i1 + 1 : i1;
+    for (; i < end; ++i, d += RowBytes) {
         const uint8_t* s = table[cells[i]] + at;
         for (int r = 0; r < Rows; ++r) std::memcpy(d + r * outPitch, s + r * pitch, RowBytes);
     }
-    const uint8_t* last = table[cells[i1]] + at;
-    for (int r = 0; r < Rows; ++r) copySmall(d + r * outPitch, last + r * pitch, lastBytes);
+    if (end == i1) {
+        const uint8_t* last = table[cells[i1]] + at;
+        for (int r = 0; r < Rows; ++r) copySmall(d + r * outPitch, last + r * pitch, lastBytes);
+    }
 }
 
 // The visible part of a grid of cells from a table of pixels, down the target two rows at a time
