@@ -27,6 +27,7 @@ CTileMap::ViewCells& CTileMap::viewCellsFor(int32_t column, int32_t row, int32_t
         kept.animatedInGrid.clear();
         for (int layer = 0; layer < 3; ++layer) {
             kept.foreground[layer] = false;
+            kept.foregroundBorder[layer].clear();
             kept.foregroundCells[layer].clear();
         }
     }
@@ -66,9 +67,7 @@ int CTileMap::drawLayer(Surface& target, int which) {
                : which == 2 ? block.foreground2
                             : block.foreground3;
     };
-    auto blit = [&](int32_t k, int32_t j) -> KitResult {
-        Surface* source = sourceOf(k, j);
-        if (!source) return KitOk;
+    auto blitFrom = [&](Surface* source, int32_t k, int32_t j) -> KitResult {
         int32_t x = columnX(k), y = rowY(j);
         Rect r;
         r.left = k == 0 ? ox : 0;
@@ -78,6 +77,18 @@ int CTileMap::drawLayer(Surface& target, int which) {
         const KitResult result = target.blitFast(x, y, *source, r, keyed);
         if (result != KitOk) ++missedBlits_;
         return result;
+    };
+    auto blit = [&](int32_t k, int32_t j) -> KitResult {
+        Surface* source = sourceOf(k, j);
+        return source ? blitFrom(source, k, j) : KitOk;
+    };
+    // The border, clockwise from the top-left corner.
+    auto eachBorderCell = [&](auto&& visit) {
+        visit(0, 0);
+        for (int32_t j = 1; j <= lastRow; ++j) visit(0, j);
+        for (int32_t k = 1; k <= lastColumn; ++k) visit(k, lastRow);
+        for (int32_t j = lastRow - 1; j >= 0; --j) visit(lastColumn, j);
+        for (int32_t k = lastColumn - 1; k >= 1; --k) visit(k, 0);
     };
     missedBlits_ = 0;
     const Rect whole{0, 0, bw, bh};
@@ -108,23 +119,29 @@ int CTileMap::drawLayer(Surface& target, int which) {
             return 0;
     }
 
-    // The border first, clockwise from the top-left corner; its failures are not counted.
-    blit(0, 0);
-    for (int32_t j = 1; j <= lastRow; ++j) blit(0, j);
-    for (int32_t k = 1; k <= lastColumn; ++k) blit(k, lastRow);
-    for (int32_t j = lastRow - 1; j >= 0; --j) blit(lastColumn, j);
-    for (int32_t k = lastColumn - 1; k >= 1; --k) blit(k, 0);
-
-    // A foreground's interior: most cells show nothing of it, so the walk over the view's cells notes
-    // those that may (a graphic, or an animation), and later draws of the same cells visit only those.
+    // A foreground: most cells show nothing of it, so the walk over the view's cells notes those that
+    // may (a graphic, or an animation), and later draws of the same cells visit only those. The
+    // border goes first, and its failures are not counted.
     if (keyed) {
         Surface* BlockRecord::*const field = which == 1   ? &BlockRecord::foreground1
                                            : which == 2 ? &BlockRecord::foreground2
                                                         : &BlockRecord::foreground3;
         const BlockRecord* records = blocks_.data();
         ViewCells& kept = viewCellsFor(c0, r0, columns, rows);
+        std::vector<CellAt>& border = kept.foregroundBorder[which - 1];
         std::vector<CellAt>& shown = kept.foregroundCells[which - 1];
+        auto sourceAt = [&](const CellAt& cell) {
+            return cell.source ? cell.source
+                               : records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
+        };
         if (!kept.foreground[which - 1]) {
+            eachBorderCell([&](int32_t k, int32_t j) {
+                const int16_t value = cells_[size_t(r0 + j) * width + (c0 + k)];
+                if (isAnimatedCell(value))
+                    border.push_back(CellAt{uint16_t(k), uint16_t(j), nullptr});
+                else if (Surface* source = records[blockOfReference(value)].*field)
+                    border.push_back(CellAt{uint16_t(k), uint16_t(j), source});
+            });
             for (int32_t j = 1; j < lastRow; ++j) {
                 const int16_t* row = cells_ + size_t(r0 + j) * width + c0;
                 for (int32_t k = 1; k < lastColumn; ++k) {
@@ -137,12 +154,11 @@ int CTileMap::drawLayer(Surface& target, int which) {
             }
             kept.foreground[which - 1] = true;
         }
+        for (const CellAt& cell : border)
+            if (Surface* source = sourceAt(cell)) blitFrom(source, cell.column, cell.row);
         for (const CellAt& cell : shown) {
-            Surface* source = cell.source;
-            if (!source) {
-                source = records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
-                if (!source) continue;
-            }
+            Surface* source = sourceAt(cell);
+            if (!source) continue;
             if (target.blitFast(columnX(cell.column), rowY(cell.row), *source, whole, true) != KitOk) {
                 ++missedBlits_;
                 return -1;
@@ -151,8 +167,10 @@ int CTileMap::drawLayer(Surface& target, int which) {
         return 0;
     }
 
-    // The background's interior rows go to the kit a piece of a row at a time; a piece the kit does not
-    // take (a lost surface, a back end without the row copy) is blitted cell by cell, as before.
+    // The background's border first, its failures not counted; then its interior rows go to the kit a
+    // piece of a row at a time, and a piece the kit does not take (a lost surface, a back end without
+    // the row copy) is blitted cell by cell.
+    eachBorderCell(blit);
     constexpr int32_t PieceCells = 64;
     Surface* sources[PieceCells];
     for (int32_t j = 1; j < lastRow; ++j) {

@@ -36,6 +36,7 @@ int CTileMap::finishLoad(Screen& screen) {
     viewCells_ = ViewCells{};
     viewCells_.animatedInGrid.reserve(gridCells_.size());
     for (std::vector<CellAt>& cells : viewCells_.foregroundCells) cells.reserve(gridCells_.size());
+    for (std::vector<CellAt>& cells : viewCells_.foregroundBorder) cells.reserve(gridCells_.size());
     return 0;
 }
 

@@ -210,6 +210,7 @@ private:
         bool grid = false;
         std::vector<uint32_t> animatedInGrid;  // indices into gridCells_
         bool foreground[3] = {};
+        std::vector<CellAt> foregroundBorder[3];  // in the border's drawing order
         std::vector<CellAt> foregroundCells[3];
     };
     // viewCells_ for those cells, emptied when it held others.

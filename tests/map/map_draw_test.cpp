@@ -187,21 +187,25 @@ TEST(MapDraw, ForegroundSkipsEmptyCellsAndMissingGraphics) {
 }
 
 // In both layers; only the second frame's block has a foreground graphic, so the foreground shows
-// on the interior cell only while the animation stands there.
+// on the animated cells, one inside the view and one on its border, only while the animation stands
+// there.
 TEST(MapDraw, AnimatedCellsDrawTheirCurrentFrame) {
     CMapWriter w = gradientMap(5, 5, 4);
     const int fg = w.addSolidGraphic(MapRgb{255, 255, 255});
     w.blocks[3].foreground1 = fg;
     w.addAnimation(MapAnimation{1, 0, {2, 3}, 0});
     w.setAnimation(2, 2, 0);
+    w.setAnimation(0, 2, 0);
     DrawnMap m(std::move(w), 0, 0, 80, 80);
     ASSERT_TRUE(m.loaded);
     m.map.resetAnimations();
-    for (int k : {2, 3}) {
+    for (int k : {2, 3, 2, 3}) {
         m.map.drawBackground(m.target());
         EXPECT_EQ(m.pixel(32 + 3, 32 + 4), m.packed(gradientColor(k, 3, 4)));
         m.map.drawForeground(m.target(), 0);
-        EXPECT_EQ(m.pixel(32 + 3, 32 + 4), m.packed(k == 3 ? MapRgb{255, 255, 255} : gradientColor(k, 3, 4))) << k;
+        const MapRgb shown = k == 3 ? MapRgb{255, 255, 255} : gradientColor(k, 3, 4);
+        EXPECT_EQ(m.pixel(32 + 3, 32 + 4), m.packed(shown)) << k;
+        EXPECT_EQ(m.pixel(3, 32 + 4), m.packed(shown)) << "on the border, " << k;
         m.map.updateAnimations();
     }
 }
