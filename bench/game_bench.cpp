@@ -2,13 +2,16 @@
 // frame's bytes moved by memset and memcpy (the floor), and the placement of the crowd.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "actors/actor_list.h"
 #include "app/shell.h"
@@ -192,24 +195,73 @@ BENCHMARK(BM_CrowdFrameFloor)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // The floor: every pixel of the frame written once, one memcpy of a whole frame at the depth into a
 // target on a 64-byte boundary, as the back buffer is.
-void BM_CrowdFrameOneWrite(benchmark::State& state) {
-    const size_t frameBytes = static_cast<size_t>(DisplayWidth) * DisplayHeight * static_cast<size_t>(state.range(0) / 8);
+struct OneWrite {
+    explicit OneWrite(int depth)
+        : bytes(static_cast<size_t>(DisplayWidth) * DisplayHeight * static_cast<size_t>(depth / 8)),
+          frame(static_cast<uint8_t*>(std::aligned_alloc(64, bytes))),
+          source(static_cast<uint8_t*>(std::aligned_alloc(64, bytes))) {
+        if (!frame || !source) return;
+        std::memset(source.get(), 0x5A, bytes);
+        std::memset(frame.get(), 0, bytes);
+    }
+    bool ready() const { return frame && source; }
+    void write() {
+        CopyFunction copy = copyRow;
+        copy(frame.get(), source.get(), bytes);
+        benchmark::DoNotOptimize(frame.get());
+    }
+
     struct Free {
         void operator()(uint8_t* memory) const { std::free(memory); }
     };
-    std::unique_ptr<uint8_t, Free> frame(static_cast<uint8_t*>(std::aligned_alloc(64, frameBytes)));
-    std::unique_ptr<uint8_t, Free> source(static_cast<uint8_t*>(std::aligned_alloc(64, frameBytes)));
-    if (!frame || !source) return state.SkipWithError("no memory for the frames");
-    std::memset(source.get(), 0x5A, frameBytes);
-    std::memset(frame.get(), 0, frameBytes);
-    CopyFunction copy = copyRow;
-    for (auto _ : state) {
-        copy(frame.get(), source.get(), frameBytes);
-        benchmark::DoNotOptimize(frame.get());
-    }
-    state.counters["bytes"] = static_cast<double>(frameBytes);
+    size_t bytes;
+    std::unique_ptr<uint8_t, Free> frame;
+    std::unique_ptr<uint8_t, Free> source;
+};
+
+void BM_CrowdFrameOneWrite(benchmark::State& state) {
+    OneWrite floor(static_cast<int>(state.range(0)));
+    if (!floor.ready()) return state.SkipWithError("no memory for the frames");
+    for (auto _ : state) floor.write();
+    state.counters["bytes"] = static_cast<double>(floor.bytes);
 }
 BENCHMARK(BM_CrowdFrameOneWrite)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The crowd frame's draws over the floor, the two run in turn a block of frames at a time, each block
+// timed on the thread's CPU clock; "ratio" is the median of the blocks' ratios. The host's load, which
+// moves each benchmark by a fifth or more from one minute to the next, bears on both halves of a pair
+// alike, where the two benchmarks apart may each meet another load. A block is long enough that
+// its first frame, after the other half has had the caches, counts little.
+void BM_CrowdDrawsOverFloor(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    CrowdGame& crowd = crowdPicture(depth);
+    if (const char* problem = crowdGameProblem(crowd)) return state.SkipWithError(problem);
+    OneWrite floor(depth);
+    if (!floor.ready()) return state.SkipWithError("no memory for the frames");
+    constexpr int Block = 64;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        for (int i = 0; i < Block; ++i) {
+            crowd.drawFrame();
+            benchmark::ClobberMemory();
+        }
+        const double drawn = threadSeconds();
+        for (int i = 0; i < Block; ++i) floor.write();
+        const double written = threadSeconds();
+        if (written > drawn) ratios.push_back((drawn - start) / (written - drawn));
+    }
+    if (ratios.empty()) return state.SkipWithError("the CPU clock did not move");
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_CrowdDrawsOverFloor)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 void BM_CrowdPlacement(benchmark::State& state) {
     CrowdGame crowd(16);
@@ -228,12 +280,16 @@ BENCHMARK(BM_CrowdPlacement)->Unit(benchmark::kMicrosecond);
 
 BENCH_GOAL("game: one quazo-crowd frame, 16-bit back buffer", {"BM_CrowdFrame/16"}, "BM_BaselineFrameCopy16", 5);
 BENCH_GOAL("game: placing 1000 wanderers, against one crowd frame", {"BM_CrowdPlacement"}, "BM_CrowdFrame/16", 1);
-BENCH_GOAL("game: crowd frame's draws, 16-bit, against the one-write floor", {"BM_CrowdFrameDraws/16"},
-           "BM_CrowdFrameOneWrite/16", 2);
+BENCH_COUNTER_GOAL("game: crowd frame's draws, 16-bit, against the one-write floor, in turn",
+                   "BM_CrowdDrawsOverFloor/16", "ratio", 2, "median of blocks in turn");
+BENCH_GOAL("game: crowd frame's draws, 16-bit, against the one-write floor apart (report only)",
+           {"BM_CrowdFrameDraws/16"}, "BM_CrowdFrameOneWrite/16", 0);
 BENCH_GOAL("game: crowd frame's draws, 16-bit, against the four-pass floor (report only)", {"BM_CrowdFrameDraws/16"},
            "BM_CrowdFrameFloor/16", 0);
-BENCH_GOAL("game: crowd frame's draws, 32-bit, against the one-write floor", {"BM_CrowdFrameDraws/32"},
-           "BM_CrowdFrameOneWrite/32", 2);
+BENCH_COUNTER_GOAL("game: crowd frame's draws, 32-bit, against the one-write floor, in turn",
+                   "BM_CrowdDrawsOverFloor/32", "ratio", 2, "median of blocks in turn");
+BENCH_GOAL("game: crowd frame's draws, 32-bit, against the one-write floor apart (report only)",
+           {"BM_CrowdFrameDraws/32"}, "BM_CrowdFrameOneWrite/32", 0);
 BENCH_GOAL("game: crowd frame's draws, 32-bit, against the four-pass floor (report only)", {"BM_CrowdFrameDraws/32"},
            "BM_CrowdFrameFloor/32", 0);
 BENCH_GOAL("game: crowd frame with its step, 16-bit, against the floor (report only)", {"BM_CrowdFrame/16"},

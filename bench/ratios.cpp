@@ -102,7 +102,7 @@ void RatioReporter::printRatios() const {
         }
         const char* verdict = goal.limit < 0 ? "reported" : value->second <= goal.limit ? "met" : "MISSED";
         std::printf("%-72s %8.2f %8.2f  %-9s %s\n", goal.label.c_str(), value->second, goal.limit, verdict,
-                    (goal.counter + " per iteration").c_str());
+                    (goal.what.empty() ? goal.counter + " per iteration" : goal.what).c_str());
     }
 }
 

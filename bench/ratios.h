@@ -21,12 +21,14 @@ struct Goal {
     std::vector<std::string> orFastestOf = {};
 };
 
-// A counter of one benchmark (per iteration) that must stay at or under the limit.
+// A counter of one benchmark (per iteration, unless it says otherwise) that must stay at or under the
+// limit.
 struct CounterGoal {
     std::string label;
     std::string benchmark;
     std::string counter;
     double limit;  // negative for "report only"
+    std::string what = {};  // what the counter is, for the last column; else "<counter> per iteration"
 };
 
 // A goal worked out from several benchmarks' times (seconds per iteration, by name): the figure it
