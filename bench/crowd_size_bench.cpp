@@ -5,6 +5,8 @@
 #include <malloc.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "actors/actor_list.h"
 #include "actors/wanderer.h"
@@ -28,6 +30,41 @@ void BM_CrowdOf(benchmark::State& state) {
     state.counters["actors"] = crowd.game->actors->count();
 }
 BENCHMARK(BM_CrowdOf)->ArgsProduct({{16, 32}, {0, 1000, LargeCrowd}})->Unit(benchmark::kMicrosecond);
+
+// What a wanderer costs at 100 000 over what it costs at 1000, each less the empty frame, with the
+// three games run in turn a block of frames at a time (each block about 20 ms, timed on the thread's
+// CPU clock); "ratio" is the median of the rounds' ratios. The host's load moves each of the three
+// apart by a fifth or more from one minute to the next; in turn it bears on all three alike.
+void BM_CrowdCostInTurn(benchmark::State& state) {
+    const int depth = static_cast<int>(state.range(0));
+    struct Part {
+        bench::CrowdGame& crowd;
+        int wanderers;
+        int frames;
+        double seconds;
+    } parts[] = {{bench::crowdGameOf(depth, 0), 0, 400, 0},
+                 {bench::crowdGameOf(depth, 1000), 1000, 400, 0},
+                 {bench::crowdGameOf(depth, LargeCrowd), LargeCrowd, 8, 0}};
+    for (const Part& part : parts)
+        if (!part.crowd.game->isReady()) return state.SkipWithError("the game did not start");
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (Part& part : parts) {
+            const double start = bench::threadSeconds();
+            for (int i = 0; i < part.frames; ++i) {
+                part.crowd.frame();
+                benchmark::ClobberMemory();
+            }
+            part.seconds = (bench::threadSeconds() - start) / part.frames;
+        }
+        const double small = (parts[1].seconds - parts[0].seconds) / parts[1].wanderers;
+        const double large = (parts[2].seconds - parts[0].seconds) / parts[2].wanderers;
+        if (small > 0) ratios.push_back(large / small);
+    }
+    if (ratios.empty()) return state.SkipWithError("the crowd of 1000 cost no more than the empty frame");
+    state.counters["ratio"] = bench::medianOf(ratios);
+}
+BENCHMARK(BM_CrowdCostInTurn)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The heap a crowd of wanderers takes, the list's own array included, per wanderer.
 void BM_WandererMemory(benchmark::State& state) {
@@ -74,12 +111,14 @@ bool registerGoals() {
                                     return t < 0 ? -1 : t * 1e3;
                                 },
                                 5, "ms a frame"});
-        bench::addComputedGoal({"game: cost a wanderer, 100 000 against 1000 (less the empty frame)" + bits,
+        bench::addCounterGoal({"game: cost a wanderer, 100 000 against 1000 (less the empty frame), in turn" + bits,
+                               "BM_CrowdCostInTurn/" + std::to_string(depth), "ratio", 1.2, "median of rounds in turn"});
+        bench::addComputedGoal({"game: cost a wanderer, 100 000 against 1000 (less the empty frame), apart (report only)" + bits,
                                 [depth](const std::map<std::string, double>& s) {
                                     const double large = marginal(s, depth, LargeCrowd), small = marginal(s, depth, 1000);
                                     return large < 0 || small <= 0 ? -1 : large / small;
                                 },
-                                1.2, "ratio of ns a wanderer"});
+                                0, "ratio of ns a wanderer"});
         bench::addComputedGoal({"game: cost a wanderer, 100 000 against 1000 (whole frames, report only)" + bits,
                                 [depth](const std::map<std::string, double>& s) {
                                     const double large = secondsOf(s, depth, LargeCrowd), small = secondsOf(s, depth, 1000);

@@ -2,11 +2,9 @@
 // frame's bytes moved by memset and memcpy (the floor), and the placement of the crowd.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -227,12 +225,6 @@ void BM_CrowdFrameOneWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdFrameOneWrite)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The crowd frame's draws over the floor, the two run in turn a block of frames at a time, each block
 // timed on the thread's CPU clock; "ratio" is the median of the blocks' ratios. The host's load, which
 // moves each benchmark by a fifth or more from one minute to the next, bears on both halves of a pair
@@ -258,8 +250,7 @@ void BM_CrowdDrawsOverFloor(benchmark::State& state) {
         if (written > drawn) ratios.push_back((drawn - start) / (written - drawn));
     }
     if (ratios.empty()) return state.SkipWithError("the CPU clock did not move");
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<ptrdiff_t>(ratios.size() / 2), ratios.end());
-    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["ratio"] = medianOf(ratios);
 }
 BENCHMARK(BM_CrowdDrawsOverFloor)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,9 @@
 // bench/ratios.cpp -- collects each benchmark's time per iteration and prints the goals' ratios.
 #include "bench/ratios.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -19,6 +21,19 @@ std::vector<ComputedGoal>& computedGoals() {
     return all;
 }
 }  // namespace
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double medianOf(std::vector<double>& values) {
+    if (values.empty()) return 0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
 
 bool addGoal(Goal goal) {
     goals().push_back(std::move(goal));

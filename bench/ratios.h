@@ -40,6 +40,11 @@ struct ComputedGoal {
     std::string against;  // what the figure is, for the last column
 };
 
+// The calling thread's CPU time in seconds: for benchmarks that time the parts of an iteration.
+double threadSeconds();
+// The median of the values (reordered); 0 for none.
+double medianOf(std::vector<double>& values);
+
 // Register goals; call from a static initialiser beside the benchmarks they name.
 bool addGoal(Goal goal);
 bool addCounterGoal(CounterGoal goal);
