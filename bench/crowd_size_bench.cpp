@@ -32,9 +32,10 @@ void BM_CrowdOf(benchmark::State& state) {
 BENCHMARK(BM_CrowdOf)->ArgsProduct({{16, 32}, {0, 1000, LargeCrowd}})->Unit(benchmark::kMicrosecond);
 
 // What a wanderer costs at 100 000 over what it costs at 1000, each less the empty frame, with the
-// three games run in turn a block of frames at a time (each block about 20 ms, timed on the thread's
-// CPU clock); "ratio" is the median of the rounds' ratios. The host's load moves each of the three
-// apart by a fifth or more from one minute to the next; in turn it bears on all three alike.
+// three games run in turn a block of frames at a time (400, 400 and 8 frames, 6 to 20 ms, each block
+// timed on the thread's CPU clock); "ratio" is the median of the rounds' ratios. The host's load
+// moves each of the three apart by a fifth or more from one minute to the next; in turn it bears on
+// all three alike.
 void BM_CrowdCostInTurn(benchmark::State& state) {
     const int depth = static_cast<int>(state.range(0));
     struct Part {
@@ -111,9 +112,10 @@ bool registerGoals() {
                                     return t < 0 ? -1 : t * 1e3;
                                 },
                                 5, "ms a frame"});
-        bench::addCounterGoal({"game: cost a wanderer, 100 000 against 1000 (less the empty frame), in turn" + bits,
-                               "BM_CrowdCostInTurn/" + std::to_string(depth), "ratio", 1.2, "median of rounds in turn"});
-        bench::addComputedGoal({"game: cost a wanderer, 100 000 against 1000 (less the empty frame), apart (report only)" + bits,
+        const std::string cost = "game: cost a wanderer, 100 000 against 1000 (less the empty frame)";
+        bench::addCounterGoal({cost + ", in turn" + bits, "BM_CrowdCostInTurn/" + std::to_string(depth), "ratio", 1.2,
+                               "median of rounds in turn"});
+        bench::addComputedGoal({cost + ", apart (report only)" + bits,
                                 [depth](const std::map<std::string, double>& s) {
                                     const double large = marginal(s, depth, LargeCrowd), small = marginal(s, depth, 1000);
                                     return large < 0 || small <= 0 ? -1 : large / small;

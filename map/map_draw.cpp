@@ -131,8 +131,8 @@ int CTileMap::drawLayer(Surface& target, int which) {
         std::vector<CellAt>& border = kept.foregroundBorder[which - 1];
         std::vector<CellAt>& shown = kept.foregroundCells[which - 1];
         auto sourceAt = [&](const CellAt& cell) {
-            return cell.source ? cell.source
-                               : records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
+            if (cell.source) return cell.source;
+            return records[blockShownBy(cells_[size_t(r0 + cell.row) * width + (c0 + cell.column)])].*field;
         };
         if (!kept.foreground[which - 1]) {
             eachBorderCell([&](int32_t k, int32_t j) {
