@@ -91,6 +91,10 @@ if (replay) {
               `(mean ${crowd.mean.toFixed(3)} ms) over ${Frames}, native replay ${native.toFixed(3)} ms; best of ${Rounds}`);
   console.log(`ratio Chromium / native: ${(crowd.median / native).toFixed(2)} (median), ` +
               `${(crowd.mean / native).toFixed(2)} (mean); aim at most 1.5`);
+  // The native present hands its buffer over; the canvas takes a copy of every frame, which alone
+  // may use up what the aim leaves over the native frame.
+  console.log(`the present alone (the canvas's copy of the frame): ${(crowd.parts[2] / native).toFixed(2)} ` +
+              'of the native frame');
 } else {
   console.log(`frame of the 1000-wanderer game: Chromium median ${crowd.median.toFixed(3)} ms; ` +
               'no native replay named (QUAZO_REPLAY), so no ratio');
