@@ -92,20 +92,20 @@ const char* crowdGameProblem(const CrowdGame& crowd) {
 
 CrowdGame& crowdGame(int depth) { return oncePerDepth<CrowdGame>(depth); }
 
-CrowdGame& crowdPicture(int depth) {
-    // The frames stepped since the start change what the view shows (a tenth more time to draw it a
-    // minute in than a second in), so a picture shared with the frame benchmarks would differ with
-    // the order they ran in.
-    constexpr int PlayFrames = 60 * 60;
-    static std::map<int, std::unique_ptr<CrowdGame>> games;
-    std::unique_ptr<CrowdGame>& game = games[depth];
-    if (!game) {
-        game = std::make_unique<CrowdGame>(depth);
-        if (!crowdGameProblem(*game))
-            for (int i = 0; i < PlayFrames; ++i) game->frame();
+namespace {
+// The frames stepped since the start change what the view shows (a tenth more time to draw it a
+// minute in than a second in), so a picture shared with the frame benchmarks would differ with the
+// order they ran in.
+struct HeldCrowd : CrowdGame {
+    static constexpr int PlayFrames = 60 * 60;
+    explicit HeldCrowd(int depth) : CrowdGame(depth) {
+        if (!crowdGameProblem(*this))
+            for (int i = 0; i < PlayFrames; ++i) frame();
     }
-    return *game;
-}
+};
+}  // namespace
+
+CrowdGame& crowdPicture(int depth) { return oncePerDepth<HeldCrowd>(depth); }
 
 CrowdGame& crowdGameOf(int depth, int wanderers) {
     static std::map<std::pair<int, int>, std::unique_ptr<CrowdGame>> games;
